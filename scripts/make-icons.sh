@@ -124,4 +124,9 @@ png2icns "$out/icon.icns" "$work/16.png" "$work/32.png" "$work/48.png" \
 icotool --create --output="$out/icon.ico" \
     "$work/16.png" "$work/32.png" "$work/48.png" --raw="$work/256.png"
 
-echo "make-icons: wrote icon.svg, 32x32.png, 128x128.png, 128x128@2x.png, icon.icns, icon.ico in host/icons"
+# The Windows executable carries exactly one icon image: the 256 px PNG,
+# byte for byte the window icon, so its icon group has a single entry.
+mkdir -p "$root/host/windows"
+icotool --create --output="$root/host/windows/korvena.ico" --raw="$out/128x128@2x.png"
+
+echo "make-icons: wrote icon.svg, 32x32.png, 128x128.png, 128x128@2x.png, icon.icns, icon.ico in host/icons and korvena.ico in host/windows"
