@@ -1,0 +1,32 @@
+#pragma once
+// The built application: the builder's parts and the context, owned together for the run.
+
+#include <memory>
+
+#include "builder.hpp"
+#include "context.hpp"
+#include "result.hpp"
+
+namespace korvena {
+
+class App {
+public:
+    App(Builder builder, Context context)
+        : builder_(std::move(builder)), context_(std::move(context)) {}
+
+    const Context& context() const { return context_; }
+    const Builder& builder() const { return builder_; }
+
+private:
+    Builder builder_;
+    Context context_;
+};
+
+Result<std::unique_ptr<App>> build_app(Builder builder, Context context);
+
+// Runs the platform's event loop: creates the context's windows when it is ready and returns
+// the exit code once the last window is gone, or why the windows could not be set up.
+// Each platform backend defines it.
+Result<int> run_event_loop(App& app);
+
+}  // namespace korvena

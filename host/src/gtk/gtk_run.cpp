@@ -1,0 +1,77 @@
+// The event loop on GTK: one application, its windows created when the loop is ready, and the
+// exit code once the last window is gone.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../app.hpp"
+#include "gtk_downloads.hpp"
+#include "gtk_ptr.hpp"
+#include "gtk_scheme.hpp"
+#include "gtk_window.hpp"
+
+namespace korvena {
+namespace {
+
+// Where the compiled-in icons are found; the resource bundle is built from the icon folder.
+constexpr const char* kIconResourcePath = "/korvena/icons";
+
+struct LoopState {
+    App& app;
+    gtk::GObjectPtr<WebKitNetworkSession> session;
+    std::optional<Error> setup_error;
+};
+
+// The web view keeps its profile (storage, cache) in folders named after the identifier.
+gtk::GObjectPtr<WebKitNetworkSession> profile_session(const std::string& identifier) {
+    gtk::GCharPtr data(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+    gtk::GCharPtr cache(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+    return gtk::adopt(webkit_network_session_new(data.get(), cache.get()));
+}
+
+void activate_cb(GtkApplication* application, gpointer user_data) {
+    auto& state = *static_cast<LoopState*>(user_data);
+    const Context& context = state.app.context();
+
+    GdkDisplay* display = gdk_display_get_default();
+    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display), kIconResourcePath);
+    gtk_window_set_default_icon_name(context.identity.identifier.c_str());
+
+    WebKitWebContext* web_context = webkit_web_context_get_default();
+    gtk::register_app_scheme(web_context, *context.assets);
+    state.session = profile_session(context.identity.identifier);
+    gtk::handle_downloads(state.session.get());
+
+    for (const WindowConfig& config : context.app.windows) {
+        if (!config.create) continue;
+        auto window = gtk::create_window(application, config, web_context, state.session.get());
+        if (!window) {
+            state.setup_error = window.error();
+            g_application_quit(G_APPLICATION(application));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+Result<int> run_event_loop(App& app) {
+    if (!gtk_init_check()) {
+        const char* display = g_getenv("DISPLAY");
+        return Error{std::string("cannot open display: ") + (display ? display : "")};
+    }
+    LoopState state{app, nullptr, std::nullopt};
+    auto application = gtk::adopt(gtk_application_new(app.context().identity.identifier.c_str(),
+                                                      G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &state);
+    // The program takes no arguments, so GLib is given none to interpret.
+    int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    if (state.setup_error) return *state.setup_error;
+    return status;
+}
+
+}  // namespace korvena

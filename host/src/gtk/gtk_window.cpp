@@ -1,0 +1,72 @@
+#include "gtk_window.hpp"
+
+#include <string>
+
+#include "../asset_handler.hpp"
+#include "gtk_origin.hpp"
+
+namespace korvena::gtk {
+namespace {
+
+// Requests for new windows are dropped: no second window opens and a script gets none.
+GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// GTK opens its own inspector on these keys when nothing else claims them; the page sees
+// them first, then they stop here.
+gboolean swallow_inspector_keys_cb(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
+                                   gpointer) {
+    constexpr auto kMods = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    if ((state & (kMods | GDK_ALT_MASK | GDK_SUPER_MASK)) != kMods) return FALSE;
+    guint key = gdk_keyval_to_lower(keyval);
+    return key == GDK_KEY_i || key == GDK_KEY_d;
+}
+
+WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web_context,
+                               WebKitNetworkSession* session) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, config.devtools);
+    webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                              "network-session", session, "settings", settings,
+                                              nullptr));
+    g_object_unref(settings);
+    g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
+    return view;
+}
+
+}  // namespace
+
+Result<GtkWindow*> create_window(GtkApplication* application, const WindowConfig& config,
+                                 WebKitWebContext* web_context, WebKitNetworkSession* session) {
+    GtkWidget* widget = gtk_application_window_new(application);
+    if (!widget) return Error{"the window `" + config.label + "` could not be created"};
+    auto* window = GTK_WINDOW(widget);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, int(config.width), int(config.height));
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_deletable(window, config.closable);
+    if (config.maximized) gtk_window_maximize(window);
+    if (config.fullscreen) gtk_window_fullscreen(window);
+
+    WebKitWebView* view = create_web_view(config, web_context, session);
+    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
+    gtk_box_append(GTK_BOX(frame), GTK_WIDGET(view));
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(swallow_inspector_keys_cb), nullptr);
+    gtk_widget_add_controller(frame, keys);
+    gtk_window_set_child(window, frame);
+
+    webkit_web_view_load_uri(view, window_page_url(kAppOrigin, config.url).c_str());
+    if (config.visible) {
+        gtk_window_present(window);
+        if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+    }
+    return window;
+}
+
+}  // namespace korvena::gtk

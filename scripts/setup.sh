@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing korvena need.
+#   scripts/setup.sh          what building and running the program needs
+#   scripts/setup.sh --test   also the browser, virtual display and tools the tests drive
+set -euo pipefail
+
+build_packages=(
+  build-essential cmake pkg-config
+  libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev libpng-dev nlohmann-json3-dev
+  libglib2.0-dev-bin
+)
+test_packages=(
+  googletest libgtest-dev
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick
+  chromium nodejs
+)
+
+packages=("${build_packages[@]}")
+[[ "${1:-}" == "--test" ]] && packages+=("${test_packages[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
