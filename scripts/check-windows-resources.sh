@@ -23,9 +23,9 @@ need_packages() {
     sudo=
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     echo "check-windows-resources: installing$missing" >&2
-    $sudo apt-get update -qq
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
     # shellcheck disable=SC2086 # one word per package
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
 }
 need_packages
 
