@@ -46,6 +46,22 @@ const AssetRow* AssetTable::find(std::string_view key) const {
     return row.key == key ? &row : nullptr;
 }
 
+std::optional<AssetSlots> plan_asset_slots(std::span<const std::string_view> keys) {
+    size_t slot_count = 1;
+    while (slot_count < keys.size() * 2) slot_count *= 2;
+    for (std::uint32_t seed = 0; seed < 1'000'000; ++seed) {
+        AssetSlots plan{seed, std::vector<std::int16_t>(slot_count, -1)};
+        bool clash = false;
+        for (size_t i = 0; i < keys.size() && !clash; ++i) {
+            auto& slot = plan.slots[asset_key_hash(keys[i], seed) & (slot_count - 1)];
+            clash = slot >= 0;
+            slot = static_cast<std::int16_t>(i);
+        }
+        if (!clash) return plan;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> AssetTable::load(std::string_view key) const {
     const AssetRow* row = find(key);
     if (!row) return std::nullopt;

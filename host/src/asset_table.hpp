@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvena {
 
@@ -39,6 +40,15 @@ constexpr std::uint32_t asset_key_hash(std::string_view key, std::uint32_t seed)
     hash ^= hash >> 12;
     return hash;
 }
+
+struct AssetSlots {
+    std::uint32_t seed;
+    std::vector<std::int16_t> slots;  // indexes into the keys as given
+};
+
+// A seed and slot array under which no two of `keys` share a slot, or nothing when the search
+// gives up. Twice as many slots as keys keeps the search short.
+std::optional<AssetSlots> plan_asset_slots(std::span<const std::string_view> keys);
 
 // The table generated from the page folder at build time.
 const AssetTable& embedded_assets();
