@@ -28,9 +28,9 @@ if(NOT DEFINED KORVENA_APP_ID)
 endif()
 
 if(WIN32)
+  target_sources(korvena PRIVATE ${KORVENA_SOURCE_ROOT}/host/windows/korvena.rc)
   # The manifest lives in the resource script; a second one from the linker
   # would clash with it.
-  target_sources(korvena PRIVATE ${KORVENA_SOURCE_ROOT}/host/windows/korvena.rc)
   if(MSVC)
     target_link_options(korvena PRIVATE /MANIFEST:NO)
   endif()

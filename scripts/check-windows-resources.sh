@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 # windres would call the mingw-w64 gcc only to preprocess; the script uses no
 # platform headers, so the host's cpp does the same job.
-(cd "$rcdir" && x86_64-w64-mingw32-windres --preprocessor=cpp -I . \
+(cd "$rcdir" && x86_64-w64-mingw32-windres --preprocessor=cpp \
     -i korvena.rc -O coff -o "$work/resources.o")
 
 # wrestool reads linked images only, so give the resources a one-instruction
