@@ -9,7 +9,9 @@ Result<std::unique_ptr<App>> build_app(Builder builder, Context context) {
     for (const WindowConfig& window : context.app.windows)
         if (!labels.insert(window.label).second)
             return Error{"a window with label `" + window.label + "` already exists"};
-    return std::make_unique<App>(std::move(builder), std::move(context));
+    auto app = std::make_unique<App>(std::move(builder), std::move(context));
+    for (auto& plugin : app->builder().plugins) plugin->initialize(app->context());
+    return app;
 }
 
 }  // namespace korvena

@@ -16,6 +16,7 @@ public:
 
     const Context& context() const { return context_; }
     const Builder& builder() const { return builder_; }
+    Builder& builder() { return builder_; }
 
 private:
     Builder builder_;

@@ -3,19 +3,13 @@
 // the program's own commands and the per-run invoke key. The shell offers no application menu.
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "command.hpp"
 #include "invoke_key.hpp"
+#include "plugin.hpp"
 
 namespace korvena {
-
-class Plugin {
-public:
-    virtual ~Plugin() = default;
-    virtual std::string_view name() const = 0;
-};
 
 struct Builder {
     std::vector<std::unique_ptr<Plugin>> plugins;

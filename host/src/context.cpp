@@ -1,5 +1,7 @@
 #include "context.hpp"
 
+#include "page_scripts.hpp"
+
 namespace korvena {
 
 Context build_context() {
@@ -24,6 +26,9 @@ Context build_context() {
                     "korvena"},
         .default_icon = &default_window_icon(),
         .assets = &embedded_assets(),
+        .permissions = granted_permissions(),
+        // The shell's script creates the global API object that the opener's script extends.
+        .global_scripts = {{shell_api_script(), true}, {opener_api_script(), false}},
     };
     return context;
 }

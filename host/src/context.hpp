@@ -5,9 +5,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asset_table.hpp"
+#include "permissions.hpp"
 #include "window_icon.hpp"
 
 namespace korvena {
@@ -89,6 +91,14 @@ struct PackageInfo {
     std::string package_name;
 };
 
+// Run in every document of the application origin before the page's own scripts.
+struct GlobalScript {
+    std::string_view source;
+    // The source is then a function expression that the shell calls with the invoke key, so
+    // the key stays inside the script's closure.
+    bool receives_invoke_key;
+};
+
 struct Context {
     Identity identity;
     AppConfig app;
@@ -98,6 +108,8 @@ struct Context {
     PackageInfo package;
     const IconRgba* default_icon;
     const AssetTable* assets;
+    Permissions permissions;
+    std::vector<GlobalScript> global_scripts;  // in order
 };
 
 // Assembles the record from the program's constants.

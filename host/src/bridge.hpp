@@ -1,0 +1,62 @@
+#pragma once
+// The command bridge's host side: checks the invoke key, the page's origin and the window's
+// permissions, then hands each call to its service or to the program's command handler.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command.hpp"
+#include "invoke_key.hpp"
+#include "permissions.hpp"
+#include "plugin.hpp"
+#include "result.hpp"
+
+namespace korvena {
+
+// A call as the page-side scripts send it: the command and its arguments with the key.
+struct IncomingCall {
+    CommandCall call;
+    std::string invoke_key;
+};
+
+// Reads what the page-side scripts post: a JSON object with "cmd", "key" and either "args"
+// (the arguments as JSON text) or "bytes" (the call carried raw bytes). Posts that are not of
+// this form carry no usable key either.
+Result<IncomingCall> decode_incoming_call(std::string_view message);
+
+// A service identifier split at "|": the group between "plugin:" and the first "|", the
+// command after it up to a further "|" or the end.
+struct ServiceCommand {
+    std::string_view group;
+    std::string_view command;
+};
+ServiceCommand split_service_identifier(std::string_view identifier);
+
+class Bridge {
+public:
+    // The key, permissions and handler are borrowed and must outlive the bridge.
+    Bridge(std::string app_origin, const InvokeKey& key, const Permissions& permissions,
+           const CommandHandler& handler)
+        : app_origin_(std::move(app_origin)), key_(key), permissions_(permissions), handler_(handler) {}
+
+    // Services are looked up by name in the order they were added; the first one wins.
+    void add_service(Plugin& service) { services_.push_back(&service); }
+
+    // Answers through `respond`, unless the key is wrong: then the call is dropped, nothing
+    // is ever answered and false is returned.
+    bool dispatch(const IncomingCall& incoming, const Caller& caller, const Respond& respond);
+
+    const std::string& app_origin() const { return app_origin_; }
+
+private:
+    void dispatch_service(const CommandCall& call, const Caller& caller, const Respond& respond);
+
+    std::string app_origin_;
+    const InvokeKey& key_;
+    const Permissions& permissions_;
+    const CommandHandler& handler_;
+    std::vector<Plugin*> services_;
+};
+
+}  // namespace korvena

@@ -1,0 +1,68 @@
+#include "opener.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "command_args.hpp"
+
+namespace korvena {
+
+Result<std::map<std::string, std::vector<std::string>>> group_by_folder(const std::vector<std::string>& paths) {
+    std::map<std::string, std::vector<std::string>> folders;
+    for (const std::string& given : paths) {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::canonical(given, error);
+        if (error) return Error{error.message()};
+        if (!path.has_relative_path()) return Error{"Path doesn't have a parent: " + path.string()};
+        folders[path.parent_path().string()].push_back(path.string());
+    }
+    return folders;
+}
+
+bool Opener::handle(std::string_view command, const CommandCall& call, const Caller&,
+                    const Respond& respond) {
+    if (command == "open_url") {
+        open_url(call, respond);
+    } else if (command == "reveal_item_in_dir") {
+        reveal_item_in_dir(call, respond);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Opener::open_url(const CommandCall& call, const Respond& respond) {
+    CommandArgs args(call, "open_url");
+    auto url = args.text("url");
+    if (!url) return respond(url.error());
+    auto with = args.optional_text("with");
+    if (!with) return respond(with.error());
+    if (!urls_->admits(url.value(), with.value()))
+        return respond(Error{"Not allowed to open url " + url.value() +
+                             (with.value() ? " with " + *with.value() : "")});
+    system_->run_task(
+        [system = system_, url = std::move(url).value(), with = std::move(with).value()]() -> Reply {
+            auto opened = system->open_url(url, with);
+            if (!opened) return opened.error();
+            return Json(nullptr);
+        },
+        respond);
+}
+
+void Opener::reveal_item_in_dir(const CommandCall& call, const Respond& respond) {
+    auto paths = CommandArgs(call, "reveal_item_in_dir").text_list("paths");
+    if (!paths) return respond(paths.error());
+    system_->run_task(
+        [system = system_, paths = std::move(paths).value()]() -> Reply {
+            auto folders = group_by_folder(paths);
+            if (!folders) return folders.error();
+            for (const auto& [folder, items] : folders.value()) {
+                auto shown = system->show_in_folder(folder, items);
+                if (!shown) return shown.error();
+            }
+            return Json(nullptr);
+        },
+        respond);
+}
+
+}  // namespace korvena

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "event_service.hpp"
+
+using namespace korvena;
+
+namespace {
+
+struct Delivery {
+    std::string webview;
+    std::uint64_t handler;
+    Json event;
+};
+
+struct EventHost {
+    std::vector<Delivery> delivered;
+    EventService events{[this](const std::string& webview, std::uint64_t handler, const Json& event) {
+        delivered.push_back({webview, handler, event});
+    }};
+
+    std::string call(std::string_view command, Json args, std::string window = "main") {
+        std::string seen = "(no answer)";
+        bool known = events.handle(command, CommandCall{std::string(command), std::move(args)},
+                                   {std::move(window), "korvena://localhost"}, [&](Reply reply) {
+                                       seen = reply ? reply.value().dump() : "error: " + reply.error().message;
+                                   });
+        return known ? seen : "(unknown command)";
+    }
+};
+
+}  // namespace
+
+TEST(EventService, DeliversToListenersOfTheEventUntilTheyGo) {
+    EventHost host;
+    EXPECT_EQ(host.call("listen", {{"event", "drawn"}, {"handler", 11}}), "1");
+    EXPECT_EQ(host.call("listen", {{"event", "drawn"}, {"handler", 12}}, "second"), "2");
+    EXPECT_EQ(host.call("listen", {{"event", "other"}, {"handler", 13}}), "3");
+
+    EXPECT_EQ(host.call("emit", {{"event", "drawn"}, {"payload", {{"strokes", 3}}}}), "null");
+    ASSERT_EQ(host.delivered.size(), 2u);
+    EXPECT_EQ(host.delivered[0].webview, "main");
+    EXPECT_EQ(host.delivered[0].handler, 11u);
+    EXPECT_EQ(host.delivered[0].event, (Json{{"event", "drawn"}, {"id", 1}, {"payload", {{"strokes", 3}}}}));
+    EXPECT_EQ(host.delivered[1].webview, "second");
+
+    host.delivered.clear();
+    EXPECT_EQ(host.call("emit_to", {{"target", "second"}, {"event", "drawn"}}), "null");
+    ASSERT_EQ(host.delivered.size(), 1u);
+    EXPECT_EQ(host.delivered[0].handler, 12u);
+    EXPECT_EQ(host.delivered[0].event["payload"], nullptr);
+
+    // A page removes only its own listeners.
+    host.delivered.clear();
+    EXPECT_EQ(host.call("unlisten", {{"event", "drawn"}, {"eventId", 1}}, "second"), "null");
+    EXPECT_EQ(host.call("unlisten", {{"event", "drawn"}, {"eventId", 2}}, "second"), "null");
+    EXPECT_EQ(host.call("emit", {{"event", "drawn"}}), "null");
+    ASSERT_EQ(host.delivered.size(), 1u);
+    EXPECT_EQ(host.delivered[0].handler, 11u);
+
+    host.delivered.clear();
+    host.events.forget_page("main");
+    EXPECT_EQ(host.call("emit", {{"event", "drawn"}}), "null");
+    EXPECT_EQ(host.call("emit", {{"event", "other"}}), "null");
+    EXPECT_TRUE(host.delivered.empty());
+}
+
+TEST(EventService, RefusesBadNamesAndArguments) {
+    EventHost host;
+    const std::string bad_name = "error: invalid event name `a b`: only letters, digits, -, /, : and _ are allowed";
+    struct Case {
+        const char* command;
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"listen", {{"event", "a b"}, {"handler", 1}}, bad_name},
+        {"emit", {{"event", "a b"}}, bad_name},
+        {"listen", {{"event", ""}, {"handler", 1}},
+         "error: invalid event name ``: only letters, digits, -, /, : and _ are allowed"},
+        {"listen", {{"event", "ok-name/x:y_z"}, {"handler", -1}},
+         "error: invalid args `handler` for command `listen`: invalid type: integer `-1`, expected a whole number"},
+        {"listen", {{"event", "x"}},
+         "error: invalid args `handler` for command `listen`: command listen missing required key handler"},
+        {"emit_to", {{"event", "x"}},
+         "error: invalid args `target` for command `emit_to`: command emit_to missing required key target"},
+        {"unlisten", {{"event", "x"}, {"eventId", "1"}},
+         "error: invalid args `eventId` for command `unlisten`: invalid type: string \"1\", expected a whole number"},
+        {"emit", Json::array(), "error: invalid args `event` for command `emit`: command emit missing required key event"},
+        {"broadcast", {{"event", "x"}}, "(unknown command)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.call(c.command, c.args), c.answer) << c.command << " " << c.args.dump();
+    EXPECT_TRUE(host.delivered.empty());
+}

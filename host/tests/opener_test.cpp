@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "context.hpp"
+#include "opener.hpp"
+
+using namespace korvena;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what would reach the system, and runs each task at once.
+class RecordingSystem : public OpenerSystem {
+public:
+    std::vector<std::string> opened;
+    std::vector<std::pair<std::string, std::vector<std::string>>> shown;
+
+    void run_task(std::function<Reply()> work, Respond respond) override { respond(work()); }
+    Result<Unit> open_url(const std::string& url, const std::optional<std::string>& program) override {
+        opened.push_back(program ? *program + " " + url : url);
+        return Unit{};
+    }
+    Result<Unit> show_in_folder(const std::string& folder, const std::vector<std::string>& items) override {
+        shown.emplace_back(folder, items);
+        return Unit{};
+    }
+};
+
+struct OpenerHost {
+    std::shared_ptr<RecordingSystem> system = std::make_shared<RecordingSystem>();
+    Context context = build_context();
+    Opener opener{system};
+
+    OpenerHost() { opener.initialize(context); }
+
+    std::string call(std::string_view command, Json args) {
+        std::string seen = "(no answer)";
+        bool known = opener.handle(command, CommandCall{std::string(command), std::move(args)},
+                                   {"main", "korvena://localhost"}, [&](Reply reply) {
+                                       seen = reply ? reply.value().dump() : "error: " + reply.error().message;
+                                   });
+        return known ? seen : "(unknown command)";
+    }
+};
+
+// A folder of its own for each test, removed afterwards.
+struct TempFolder {
+    fs::path path = fs::temp_directory_path() / ("korvena-opener-" + std::to_string(::getpid()));
+    TempFolder() { fs::create_directories(path); }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(Opener, OpensOnlyWhatTheScopeAdmits) {
+    OpenerHost host;
+    struct Case {
+        Json args;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {{{"url", "https://example.com/a?b=c"}}, "null"},
+        {{{"url", "http://example.com"}}, "null"},
+        {{{"url", "mailto:someone@example.com"}}, "null"},
+        {{{"url", "tel:+4412345"}}, "null"},
+        {{{"url", "https://example.com"}, {"with", nullptr}}, "null"},
+        {{{"url", "https://example.com"}, {"with", "firefox"}},
+         "error: Not allowed to open url https://example.com with firefox"},
+        {{{"url", "mailto:x@example.com"}, {"with", "mutt"}}, "error: Not allowed to open url mailto:x@example.com with mutt"},
+        {{{"url", "javascript:alert(1)"}}, "error: Not allowed to open url javascript:alert(1)"},
+        {{{"url", "file:///etc/passwd"}}, "error: Not allowed to open url file:///etc/passwd"},
+        {{{"url", "file:///etc/passwd"}, {"with", "sh"}}, "error: Not allowed to open url file:///etc/passwd with sh"},
+        {{{"url", "ftp://example.com"}}, "error: Not allowed to open url ftp://example.com"},
+        {{{"url", 5}}, "error: invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string"},
+        {{{"url", {"https://example.com"}}},
+         "error: invalid args `url` for command `open_url`: invalid type: sequence, expected a string"},
+        {{{"url", "https://example.com"}, {"with", true}},
+         "error: invalid args `with` for command `open_url`: invalid type: boolean `true`, expected a string"},
+        {Json::object(), "error: invalid args `url` for command `open_url`: command open_url missing required key url"},
+        {Json("https://example.com"),
+         "error: invalid args `url` for command `open_url`: command open_url missing required key url"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.call("open_url", c.args), c.answer) << c.args.dump();
+    EXPECT_EQ(host.system->opened, (std::vector<std::string>{"https://example.com/a?b=c", "http://example.com",
+                                                             "mailto:someone@example.com", "tel:+4412345",
+                                                             "https://example.com"}));
+}
+
+TEST(Opener, HasNoOtherCommands) {
+    OpenerHost host;
+    for (const char* command : {"open_path", "Open_url", "", "reveal"})
+        EXPECT_EQ(host.call(command, {{"path", "/"}}), "(unknown command)") << command;
+}
+
+TEST(Opener, RevealsCanonicalPathsGroupedByFolder) {
+    TempFolder temp;
+    fs::create_directories(temp.path / "a" / "b");
+    for (const char* file : {"a/one.txt", "a/two.txt", "a/b/three.txt"}) std::ofstream(temp.path / file) << "x";
+    fs::create_symlink(temp.path / "a" / "b" / "three.txt", temp.path / "link.txt");
+    const std::string root = fs::canonical(temp.path).string();
+
+    OpenerHost host;
+    EXPECT_EQ(host.call("reveal_item_in_dir",
+                        {{"paths", {(temp.path / "a" / "one.txt").string(),
+                                    (temp.path / "a" / "b" / ".." / "two.txt").string(),
+                                    (temp.path / "link.txt").string()}}}),
+              "null");
+    ASSERT_EQ(host.system->shown.size(), 2u);
+    EXPECT_EQ(host.system->shown[0].first, root + "/a");
+    EXPECT_EQ(host.system->shown[0].second, (std::vector<std::string>{root + "/a/one.txt", root + "/a/two.txt"}));
+    EXPECT_EQ(host.system->shown[1].first, root + "/a/b");
+    EXPECT_EQ(host.system->shown[1].second, (std::vector<std::string>{root + "/a/b/three.txt"}));
+}
+
+TEST(Opener, RefusesPathsItCannotReveal) {
+    OpenerHost host;
+    const std::string missing = "/no/such/korvena/path";
+    struct Case {
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{{"paths", {"/"}}}, "error: Path doesn't have a parent: /"},
+        {{{"paths", {missing}}}, "error: No such file or directory"},
+        {{{"paths", "/tmp"}},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: string \"/tmp\", expected a sequence"},
+        {{{"paths", {"/tmp", 7}}},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: integer `7`, expected a string"},
+        {{{"paths", nullptr}},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: null, expected a sequence"},
+        {Json::array(),
+         "error: invalid args `paths` for command `reveal_item_in_dir`: command reveal_item_in_dir missing required key paths"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.call("reveal_item_in_dir", c.args), c.answer) << c.args.dump();
+    EXPECT_TRUE(host.system->shown.empty());
+}
