@@ -12,11 +12,16 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
-  chromium nodejs
+  chromium
+  dpkg-dev desktop-file-utils appstream binutils-mingw-w64-x86-64 icoutils cpp
 )
 
 packages=("${build_packages[@]}")
-[[ "${1:-}" == "--test" ]] && packages+=("${test_packages[@]}")
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=("${test_packages[@]}")
+  # The page's tests run on Node.js; machines that come with it keep their own.
+  command -v npm >/dev/null || packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,6 @@
 // The asset handler against the real embedded table and against small fixture tables that
 // show one fault each.
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "asset_handler.hpp"
+#include "fixture_table.hpp"
 #include "utf8.hpp"
 
 using namespace korvena;
@@ -28,44 +28,6 @@ std::string header(const AssetResponse& response, std::string_view name) {
         if (key == name) return value;
     return "<absent>";
 }
-
-// A table built in the test, with the same slot planning as the build tool.
-class FixtureTable {
-public:
-    using Files = std::vector<std::pair<std::string, std::string>>;
-    explicit FixtureTable(const Files& files) {
-        for (auto& [key, content] : files) {
-            std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(content.size()) + 64);
-            size_t size = out.size();
-            BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, content.size(),
-                                  reinterpret_cast<const std::uint8_t*>(content.data()), &size,
-                                  out.data());
-            out.resize(size);
-            keys_.push_back(key);
-            streams_.push_back(std::move(out));
-        }
-    }
-    // Flips bytes in the middle of a row's stream so that it no longer decodes.
-    void corrupt(std::string_view key) {
-        for (size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == key) streams_[i] = {0xFF, 0xFF, 0xFF, 0xFF};
-    }
-    const AssetTable& table() {
-        rows_.clear();
-        std::vector<std::string_view> keys(keys_.begin(), keys_.end());
-        for (size_t i = 0; i < keys_.size(); ++i) rows_.push_back({keys_[i], streams_[i]});
-        plan_ = *plan_asset_slots(keys);
-        table_ = {rows_, plan_.slots, plan_.seed};
-        return table_;
-    }
-
-private:
-    std::vector<std::string> keys_;
-    std::vector<std::vector<std::uint8_t>> streams_;
-    std::vector<AssetRow> rows_;
-    AssetSlots plan_;
-    AssetTable table_;
-};
 
 const std::string kPage = "<!DOCTYPE html><title>fixture</title>";
 

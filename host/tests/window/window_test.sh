@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The real program in a real window. Run under a virtual display:
+#   xvfb-run -a -s "-screen 0 1280x1024x24" window_test.sh CASE KORVENA TEST_SHELL WM_DELETE PAGES
+set -uo pipefail
+
+case_name=$1 korvena=$2 test_shell=$3 wm_delete=$4 pages=$5
+export GSK_RENDERER=cairo
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+# A home of our own: the profile folder and the downloads land here, not in the user's.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+pid=
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The visible window titled exactly "korvena" (GTK also makes a hidden 1 x 1 one of that name).
+wait_for_window() {
+    for _ in $(seq 1 120); do
+        mapfile -t found < <(xdotool search --onlyvisible --name '^korvena$' 2>/dev/null)
+        if [[ ${#found[@]} -gt 0 ]]; then
+            [[ ${#found[@]} -eq 1 ]] || fail "expected one window, found ${#found[@]}"
+            window=${found[0]}
+            return
+        fi
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+        sleep 0.25
+    done
+    fail "no window appeared"
+}
+
+# Waits until the page has painted: WebKit's empty view is white, the drawing page is dark.
+wait_for_page() {
+    for _ in $(seq 1 120); do
+        local pixel
+        pixel=$(import -window "$window" -crop 1x1+20+200 txt:- 2>/dev/null | tail -1)
+        [[ $pixel == *"#000000"* ]] && return
+        sleep 0.25
+    done
+    fail "the page was not painted: $pixel"
+}
+
+close_and_expect_status() {
+    "$wm_delete" "$window"
+    local status
+    wait "$pid"; status=$?
+    pid=
+    [[ $status -eq $1 ]] || fail "exit status $status, expected $1"
+}
+
+case $case_name in
+opens_serves_and_closes)
+    # Arguments are not used: the program behaves as without them.
+    "$korvena" --help --version index.html & pid=$!
+    wait_for_window
+    size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [[ $size == 800x600 ]] || fail "client area $size, expected 800x600"
+    wait_for_page
+    # The page starts at the window's top edge: no menu bar above it.
+    pixel=$(import -window "$window" -crop 1x1+2+2 txt:- | tail -1)
+    [[ $pixel == *"#000000"* ]] || fail "top-left pixel is not the page's: $pixel"
+    [[ -n ${KORVENA_SCREENSHOT:-} ]] && import -window "$window" "$KORVENA_SCREENSHOT"
+    [[ -d $XDG_DATA_HOME/org.tessnoriel.korvena ]] || fail "no profile folder named after the identifier"
+    close_and_expect_status 0
+    ;;
+no_display)
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$korvena" 2>&1); status=$?
+    [[ $status -eq 101 ]] || fail "exit status $status, expected 101"
+    grep -Eq "^thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:$" <<<"$out" || fail "report: $out"
+    grep -q '^Failed to setup app: cannot open display' <<<"$out" || fail "report: $out"
+    ;;
+downloads_never_replace)
+    # A picture saved earlier keeps its name and bytes; the page's two downloads take the
+    # next free names.
+    downloads=$HOME/Downloads
+    mkdir -p "$downloads"
+    echo "an earlier picture" >"$downloads/korvena.png"
+    printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+    "$test_shell" "$pages" & pid=$!
+    wait_for_window
+    first="$downloads/korvena (1).png" second="$downloads/korvena (2).png"
+    for _ in $(seq 1 80); do
+        [[ -s $first && -s $second ]] && break
+        sleep 0.25
+    done
+    [[ -s $first && -s $second ]] || fail "downloads: $(ls -A "$downloads")"
+    cmp -s "$first" "$second" || fail "the two downloads differ"
+    [[ $(cat "$downloads/korvena.png") == "an earlier picture" ]] || fail "the earlier file was replaced"
+    [[ $(ls -A "$downloads" | wc -l) -eq 3 ]] || fail "unexpected files: $(ls -A "$downloads")"
+    close_and_expect_status 0
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
