@@ -1,0 +1,22 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer for every target of the build.
+#
+# Include this from the top-level CMakeLists.txt before the first target is defined, then
+# configure a build folder of its own:
+#
+#   cmake -S . -B build-asan -DKORVENA_SANITIZE=ON && cmake --build build-asan -j2
+#   ctest --test-dir build-asan -E '^window\.'
+#
+# Any report ends the process with a failure status (nothing is "recovered"), so a test that
+# passes under this build has run without one. The frame pointers keep the reports' stacks
+# readable in optimised code.
+
+include_guard(GLOBAL)
+
+option(KORVENA_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(KORVENA_SANITIZE)
+  set(KORVENA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+                              -fno-omit-frame-pointer)
+  add_compile_options(${KORVENA_SANITIZER_FLAGS})
+  add_link_options(${KORVENA_SANITIZER_FLAGS})
+endif()
