@@ -1,0 +1,92 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { clickToggle, drag, openPage, openPanel, setSlider, useBrowser, waitForPaint } from './helpers.mjs';
+
+const env = useBrowser();
+
+async function download(page) {
+  await openPanel(page);
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  return file;
+}
+
+// Decodes the downloaded PNG in the browser and reads the given pixels (in
+// the file's own pixels), its size and its lowest alpha.
+async function readPng(page, file, points) {
+  const url = `data:image/png;base64,${(await readFile(await file.path())).toString('base64')}`;
+  return page.evaluate(
+    async ([url, points]) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(image, 0, 0);
+      const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
+      let lowestAlpha = 255;
+      for (let i = 3; i < data.length; i += 4) lowestAlpha = Math.min(lowestAlpha, data[i]);
+      const at = ([x, y]) => [...data.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 4)];
+      return { size: [canvas.width, canvas.height], lowestAlpha, pixels: points.map(at) };
+    },
+    [url, points],
+  );
+}
+
+// 800 by 600 CSS px at ratio 2: the centre is (800, 600) in file pixels, and
+// the horizontal guide to its right is dashed 8 on, 8 off from there.
+const background = [0x20, 0x40, 0x60, 255];
+const onGuide = [804, 599];
+const plain = [700, 450];
+const onStroke = [1040, 400];
+const onErased = [1100, 400];
+
+async function preparedPage() {
+  const page = await openPage(env, { width: 800, height: 600, deviceScaleFactor: 2 });
+  await openPanel(page);
+  await page.locator('#backgroundColorPicker').fill('#204060');
+  await setSlider(page, 'lineWidth', 8);
+  await page.keyboard.press('Escape');
+  await drag(page, [[500, 200], [560, 200]]);
+  await waitForPaint(page, [[520, 200], [550, 200]]);
+  return page;
+}
+
+test('the download is "korvena.png" at the backing store size: background, guides, then strokes', async () => {
+  const page = await preparedPage();
+  const buttons = () => page.evaluate(() => ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled));
+  const before = await buttons();
+  const file = await download(page);
+  assert.equal(file.suggestedFilename(), 'korvena.png');
+  const { size, lowestAlpha, pixels } = await readPng(page, file, [plain, onGuide, onStroke]);
+  assert.deepEqual(size, [1600, 1200]);
+  assert.equal(lowestAlpha, 255);
+  const [plainPixel, guidePixel, strokePixel] = pixels;
+  assert.deepEqual(plainPixel, background);
+  assert.ok(guidePixel.slice(0, 3).every((channel, i) => channel > background[i]), `guide pixel ${guidePixel}`);
+  assert.deepEqual(strokePixel, [255, 255, 255, 255]);
+  // The export changed nothing on the page.
+  assert.deepEqual(await buttons(), before);
+  assert.equal(await page.evaluate(() => document.getElementById('guidesToggle').checked), true);
+});
+
+test('without guides and where the eraser went the file shows the background', async () => {
+  const page = await preparedPage();
+  await openPanel(page);
+  await clickToggle(page, 'guidesToggle');
+  await clickToggle(page, 'eraserToggle');
+  await page.keyboard.press('Escape');
+  await drag(page, [[550, 180], [550, 220]]);
+  await waitForPaint(page, [[550, 200]], false);
+  const { pixels } = await readPng(page, await download(page), [onGuide, onErased, onStroke]);
+  assert.deepEqual(pixels, [background, background, [255, 255, 255, 255]]);
+});
+
+test('two clicks on Download give two downloads', async () => {
+  const page = await openPage(env);
+  const names = [];
+  for (let i = 0; i < 2; i++) names.push((await download(page)).suggestedFilename());
+  assert.deepEqual(names, ['korvena.png', 'korvena.png']);
+});
