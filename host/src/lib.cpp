@@ -3,11 +3,21 @@
 #include <cstdlib>
 
 #include "fatal.hpp"
+#include "greet.hpp"
+#include "opener.hpp"
 
 namespace korvena {
 
-void run(const StartupSteps& steps) {
+Builder prepare_builder() {
     Builder builder;
+    builder.plugins.push_back(std::make_unique<Opener>(platform_opener_system()));
+    builder.command_handler = handle_program_command;
+    return builder;
+}
+
+void run(const StartupSteps& steps) {
+    // The plugin and the handler are in place before the context is built.
+    Builder builder = prepare_builder();
 
     ContextOutcome outcome = build_context_on_thread(steps.make_context, steps.context_stack_size);
     if (auto* error = std::get_if<Error>(&outcome)) fatal(error->message);

@@ -17,6 +17,10 @@ struct StartupSteps {
     std::function<Result<int>(App&)> run = run_event_loop;
 };
 
+// The builder with its defaults, the opener as its one plugin and the program's command
+// handler installed.
+Builder prepare_builder();
+
 // Returns only by ending the process: 0 after the last window closed, 101 after a start-up
 // failure with its report on the standard error stream.
 [[noreturn]] void run(const StartupSteps& steps = {});

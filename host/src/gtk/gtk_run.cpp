@@ -9,10 +9,19 @@
 #include <vector>
 
 #include "../app.hpp"
+#include "../app_info.hpp"
+#include "../bridge.hpp"
+#include "../event_service.hpp"
+#include "../path_service.hpp"
+#include "gtk_bridge.hpp"
 #include "gtk_downloads.hpp"
+#include "gtk_folders.hpp"
+#include "gtk_origin.hpp"
 #include "gtk_ptr.hpp"
 #include "gtk_scheme.hpp"
 #include "gtk_window.hpp"
+#include "gtk_window_service.hpp"
+#include "gtk_windows.hpp"
 
 namespace korvena {
 namespace {
@@ -20,10 +29,39 @@ namespace {
 // Where the compiled-in icons are found; the resource bundle is built from the icon folder.
 constexpr const char* kIconResourcePath = "/korvena/icons";
 
+// The shell's services live as long as the loop; the bridge finds the program's plugins after
+// them.
 struct LoopState {
+    explicit LoopState(App& app)
+        : app(app),
+          paths([&app](std::string_view folder) {
+              return gtk::system_folder(folder, app.context().identity.identifier);
+          }),
+          events([this](const std::string& label, std::uint64_t handler, const Json& message) {
+              if (const gtk::ShellWindow* window = windows.find(label))
+                  gtk::call_page_callback(window->view, handler, message);
+          }),
+          app_info(app.context().identity),
+          window_service(windows),
+          webview_service(windows),
+          bridge(std::string(gtk::kAppOrigin), app.builder().invoke_key, app.context().permissions,
+                 app.builder().command_handler) {
+        for (Plugin* service : std::initializer_list<Plugin*>{&paths, &events, &window_service,
+                                                              &webview_service, &app_info})
+            bridge.add_service(*service);
+        for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
+    }
+
     App& app;
     gtk::GObjectPtr<WebKitNetworkSession> session;
     std::optional<Error> setup_error;
+    gtk::Windows windows;
+    PathService paths;
+    EventService events;
+    AppInfo app_info;
+    gtk::WindowService window_service;
+    gtk::WebviewService webview_service;
+    Bridge bridge;
 };
 
 // The web view keeps its profile (storage, cache) in folders named after the identifier.
@@ -48,12 +86,17 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
 
     for (const WindowConfig& config : context.app.windows) {
         if (!config.create) continue;
-        auto window = gtk::create_window(application, config, web_context, state.session.get());
+        auto content = gtk::page_content(context, state.app.builder().invoke_key);
+        auto window = gtk::create_window(application, config, web_context, state.session.get(), content.get());
         if (!window) {
             state.setup_error = window.error();
             g_application_quit(G_APPLICATION(application));
             return;
         }
+        state.windows.add(window.value());
+        // A new document has none of the old one's callbacks, so its listeners go with it.
+        gtk::connect_bridge(window->view, state.bridge, config.label,
+                            [&state, label = config.label] { state.events.forget_page(label); });
     }
 }
 
@@ -64,7 +107,7 @@ Result<int> run_event_loop(App& app) {
         const char* display = g_getenv("DISPLAY");
         return Error{std::string("cannot open display: ") + (display ? display : "")};
     }
-    LoopState state{app, nullptr, std::nullopt};
+    LoopState state(app);
     auto application = gtk::adopt(gtk_application_new(app.context().identity.identifier.c_str(),
                                                       G_APPLICATION_NON_UNIQUE));
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &state);

@@ -22,13 +22,13 @@ gboolean swallow_inspector_keys_cb(GtkEventControllerKey*, guint keyval, guint, 
 }
 
 WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web_context,
-                               WebKitNetworkSession* session) {
+                               WebKitNetworkSession* session, WebKitUserContentManager* content) {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, config.devtools);
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "network-session", session, "settings", settings,
-                                              nullptr));
+                                              "user-content-manager", content, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
     return view;
@@ -36,8 +36,9 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
 
 }  // namespace
 
-Result<GtkWindow*> create_window(GtkApplication* application, const WindowConfig& config,
-                                 WebKitWebContext* web_context, WebKitNetworkSession* session) {
+Result<ShellWindow> create_window(GtkApplication* application, const WindowConfig& config,
+                                  WebKitWebContext* web_context, WebKitNetworkSession* session,
+                                  WebKitUserContentManager* content) {
     GtkWidget* widget = gtk_application_window_new(application);
     if (!widget) return Error{"the window `" + config.label + "` could not be created"};
     auto* window = GTK_WINDOW(widget);
@@ -50,7 +51,7 @@ Result<GtkWindow*> create_window(GtkApplication* application, const WindowConfig
     if (config.maximized) gtk_window_maximize(window);
     if (config.fullscreen) gtk_window_fullscreen(window);
 
-    WebKitWebView* view = create_web_view(config, web_context, session);
+    WebKitWebView* view = create_web_view(config, web_context, session, content);
     GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
@@ -66,7 +67,7 @@ Result<GtkWindow*> create_window(GtkApplication* application, const WindowConfig
         gtk_window_present(window);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
     }
-    return window;
+    return ShellWindow{&config, window, view};
 }
 
 }  // namespace korvena::gtk

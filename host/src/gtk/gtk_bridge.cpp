@@ -1,0 +1,129 @@
+#include "gtk_bridge.hpp"
+
+#include <memory>
+
+#include "../fatal.hpp"
+#include "gtk_origin.hpp"
+
+namespace korvena::gtk {
+namespace {
+
+constexpr const char* kHandlerName = "korvena";
+constexpr const char* kChannelKey = "korvena-bridge-channel";
+
+struct Channel {
+    Bridge& bridge;
+    std::string window_label;
+    std::function<void()> page_replaced;
+    // The origin of the document the view has committed to; a page still loading has none.
+    std::string page_origin = "null";
+};
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+
+// One WebKit reply, answered at most once. Released unanswered, WebKit sends `undefined`,
+// on which the page-side script leaves its promise pending.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))) {}
+
+    void send(const Reply& answer) {
+        if (!reply_) return;
+        Json envelope = answer ? Json{{"ok", answer.value()}} : Json{{"error", answer.error().message}};
+        // Texts from the file system need not be UTF-8; the page gets replacement characters.
+        std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+        auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
+        webkit_script_message_reply_return_value(reply_.get(), value.get());
+        reply_.reset();
+    }
+
+private:
+    std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply_;
+    GObjectPtr<JSCContext> context_;
+};
+
+struct UriUnref {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+std::string origin_of(const char* uri) {
+    std::unique_ptr<GUri, UriUnref> parsed(uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr);
+    if (!parsed || !g_uri_get_host(parsed.get()) || !*g_uri_get_host(parsed.get())) return "null";
+    std::string origin = std::string(g_uri_get_scheme(parsed.get())) + "://" + g_uri_get_host(parsed.get());
+    if (g_uri_get_port(parsed.get()) != -1) origin += ":" + std::to_string(g_uri_get_port(parsed.get()));
+    return origin;
+}
+
+gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer user_data) {
+    auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(user_data), kChannelKey));
+    GCharPtr json(jsc_value_to_json(value, 0));
+    auto incoming = decode_incoming_call(json ? json.get() : "");
+    if (!incoming) {
+        write_line("a post to the command bridge was dropped: " + incoming.error().message);
+        return TRUE;
+    }
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    channel->bridge.dispatch(incoming.value(), {channel->window_label, channel->page_origin},
+                             [pending](Reply answer) { pending->send(answer); });
+    return TRUE;
+}
+
+void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer user_data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* channel = static_cast<Channel*>(user_data);
+    channel->page_origin = origin_of(webkit_web_view_get_uri(view));
+    channel->page_replaced();
+}
+
+}  // namespace
+
+GObjectPtr<WebKitUserContentManager> page_content(const Context& context, const InvokeKey& key) {
+    auto content = adopt(webkit_user_content_manager_new());
+    // The key must reach no document of another origin, so every global script is limited to
+    // the application origin: pages elsewhere get no API object at all.
+    const std::string app_pages = std::string(kAppOrigin) + "/*";
+    const char* const allow_list[] = {app_pages.c_str(), nullptr};
+    for (const GlobalScript& script : context.global_scripts) {
+        std::string source(script.source);
+        if (script.receives_invoke_key) source = "(" + source + ")(" + Json(key.text()).dump() + ");";
+        WebKitUserScript* user_script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        webkit_user_content_manager_add_script(content.get(), user_script);
+        webkit_user_script_unref(user_script);
+    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kHandlerName, nullptr);
+    return content;
+}
+
+void connect_bridge(WebKitWebView* view, Bridge& bridge, std::string window_label,
+                    std::function<void()> page_replaced) {
+    auto* channel = new Channel{bridge, std::move(window_label), std::move(page_replaced)};
+    g_object_set_data_full(G_OBJECT(view), kChannelKey, channel,
+                           [](gpointer data) { delete static_cast<Channel*>(data); });
+    g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), channel);
+    const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+    g_signal_connect_object(webkit_web_view_get_user_content_manager(view), signal.c_str(),
+                            G_CALLBACK(script_message_cb), view, GConnectFlags(0));
+}
+
+void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message) {
+    // Checked in the page itself: by the time this runs the view may show another document.
+    static constexpr const char* kBody =
+        "if (location.origin === origin) window.__KORVENA_INTERNALS__.runCallback(handler, JSON.parse(message));";
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "origin", g_variant_new_string(std::string(kAppOrigin).c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "handler", g_variant_new_double(double(handler)));
+    std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
+    webkit_web_view_call_async_javascript_function(view, kBody, -1, g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace korvena::gtk

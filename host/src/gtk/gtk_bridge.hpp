@@ -1,0 +1,29 @@
+#pragma once
+// The command bridge's channel in WebKit: the shell's global scripts in every document of the
+// application origin, and each page's posts carried to the bridge with the reply sent back.
+
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+
+#include "../bridge.hpp"
+#include "../context.hpp"
+#include "gtk_ptr.hpp"
+
+namespace korvena::gtk {
+
+// A content manager for one web view, holding the context's global scripts (the invoke key
+// given to the first) and the bridge's message handler.
+GObjectPtr<WebKitUserContentManager> page_content(const Context& context, const InvokeKey& key);
+
+// Carries the command calls of `view`'s pages to `bridge` as calls of window `window_label`.
+// `page_replaced` is called whenever the view commits a new document.
+void connect_bridge(WebKitWebView* view, Bridge& bridge, std::string window_label,
+                    std::function<void()> page_replaced);
+
+// Has the page in `view` run its callback `handler` with `message`, if it still is a page of
+// the application origin when it gets to it.
+void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message);
+
+}  // namespace korvena::gtk

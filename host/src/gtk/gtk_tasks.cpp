@@ -1,0 +1,48 @@
+#include "gtk_tasks.hpp"
+
+#include <glib.h>
+
+#include <exception>
+#include <optional>
+
+namespace korvena::gtk {
+namespace {
+
+// Enough for a few system launches at once; more calls wait their turn.
+constexpr int kWorkerThreads = 4;
+
+struct Task {
+    std::function<Reply()> work;
+    Respond respond;
+    std::optional<Reply> reply;
+};
+
+gboolean deliver_cb(gpointer data) {
+    auto* task = static_cast<Task*>(data);
+    task->respond(std::move(*task->reply));
+    return G_SOURCE_REMOVE;
+}
+
+void work_cb(gpointer data, gpointer) {
+    auto* task = static_cast<Task*>(data);
+    try {
+        task->reply = task->work();
+    } catch (const std::exception& error) {
+        task->reply = Reply(Error{error.what()});
+    }
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_cb, task,
+                               [](gpointer done) { delete static_cast<Task*>(done); });
+}
+
+GThreadPool* pool() {
+    static GThreadPool* workers = g_thread_pool_new(work_cb, nullptr, kWorkerThreads, FALSE, nullptr);
+    return workers;
+}
+
+}  // namespace
+
+void run_task(std::function<Reply()> work, Respond respond) {
+    g_thread_pool_push(pool(), new Task{std::move(work), std::move(respond), std::nullopt}, nullptr);
+}
+
+}  // namespace korvena::gtk
