@@ -369,16 +369,23 @@ TEST_F(WebviewBridge, OutsideLinksOpenInTheDefaultHandlerOnly) {
     click_middle("1", {"Alt_L"});
     place_probe_link("korvena://localhost/elsewhere.html", "_blank");
     click_middle("1");
-    // The one that must: a new-window link to another site, then Ctrl on a plain link.
+    place_probe_link("ftp://example.com/file", "_blank");
+    click_middle("1");
+    // These must: a new-window link to another site, then Ctrl on a plain link, then mail.
     place_probe_link("https://example.com/opened?by=click", "_blank");
     click_middle("1");
     ASSERT_TRUE(wait_until([] { return recorded_launches() != ""; }));
     place_probe_link("https://example.com/opened?by=ctrl", "");
     click_middle("1", {"Control_L"});
     ASSERT_TRUE(wait_until([] { return recorded_launches().find("ctrl") != std::string::npos; }));
-    EXPECT_EQ(recorded_launches(), "https://example.com/opened?by=click\nhttps://example.com/opened?by=ctrl\n");
-    // The middle button makes no click; the Alt click and the same-origin link were left alone.
-    EXPECT_EQ(page_value("return window.clicksTaken;"), nlohmann::json({false, false, true, true}));
+    place_probe_link("mailto:someone@example.com", "_blank");
+    click_middle("1");
+    ASSERT_TRUE(wait_until([] { return recorded_launches().find("mailto") != std::string::npos; }));
+    EXPECT_EQ(recorded_launches(),
+              "https://example.com/opened?by=click\nhttps://example.com/opened?by=ctrl\nmailto:someone@example.com\n");
+    // The middle button makes no click; the Alt click, the same-origin link and the FTP link
+    // were left to the web view.
+    EXPECT_EQ(page_value("return window.clicksTaken;"), nlohmann::json({false, false, false, true, true, true}));
     EXPECT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
     EXPECT_EQ(gtk_application_get_windows(GTK_APPLICATION(g_application_get_default()))->next, nullptr);
 }
