@@ -147,9 +147,14 @@ export async function drag(page, points, { button = 'left' } = {}) {
   await page.mouse.up({ button });
 }
 
+// Opens the panel and waits until it takes pointer input: its visibility
+// changes in a transition, which holds the hidden value until its first frame.
 export async function openPanel(page) {
   await page.click('#openSettingsButton');
-  await page.waitForFunction(() => document.getElementById('settingsModal').classList.contains('modal-visible'));
+  await page.waitForFunction(() => {
+    const panel = document.getElementById('settingsModal');
+    return panel.classList.contains('modal-visible') && getComputedStyle(panel).visibility === 'visible';
+  });
 }
 
 export function panelShown(page) {

@@ -15,7 +15,7 @@ test('Escape shows and hides the panel, with modifiers held too', async () => {
 });
 
 test('only a click on the backdrop itself hides the panel', async () => {
-  const page = await openPage(env, { height: 700 });
+  const page = await openPage(env, { width: 800, height: 700 });
   await openPanel(page);
   const gapBelowBrush = await page.evaluate(() => {
     const brush = document.querySelector('.control-group:has(#colorPicker)').getBoundingClientRect();
@@ -36,7 +36,7 @@ test('only a click on the backdrop itself hides the panel', async () => {
   assert.equal(await panelShown(page), false);
   // The settings button lies under the backdrop while the panel is shown.
   await openPanel(page);
-  await page.mouse.click(376, 40);
+  await page.mouse.click(760, 40);
   assert.equal(await panelShown(page), false);
 });
 
