@@ -13,12 +13,16 @@
   const freeze = Object.freeze;
 
   const callbacks = new Map();
-  let lastCallback = 0;
+  const randomValues = crypto.getRandomValues.bind(crypto);
 
+  // Random rather than counted: the host calls callbacks in the top document only, and an id
+  // made in a frame must not name another callback there.
   function transformCallback(callback, once = false) {
-    lastCallback += 1;
-    callbacks.set(lastCallback, { callback, once });
-    return lastCallback;
+    let id;
+    do id = randomValues(new Uint32Array(1))[0];
+    while (callbacks.has(id));
+    callbacks.set(id, { callback, once });
+    return id;
   }
 
   function unregisterCallback(id) {
