@@ -90,6 +90,15 @@ TEST(Opener, OpensOnlyWhatTheScopeAdmits) {
                                                              "https://example.com"}));
 }
 
+TEST(Opener, NamesAProgramOnlyWhenTheScopeAdmitsIt) {
+    OpenerHost host;
+    host.context.permissions.opener_urls.allow.push_back({"mailto:*", {AppRule::Kind::NamedProgram, "mail"}});
+    EXPECT_EQ(host.call("open_url", {{"url", "mailto:x@example.com"}, {"with", "mail"}}), "null");
+    EXPECT_EQ(host.call("open_url", {{"url", "https://example.com"}, {"with", "mail"}}),
+              "error: Not allowed to open url https://example.com with mail");
+    EXPECT_EQ(host.system->opened, (std::vector<std::string>{"mail mailto:x@example.com"}));
+}
+
 TEST(Opener, HasNoOtherCommands) {
     OpenerHost host;
     for (const char* command : {"open_path", "Open_url", "", "reveal"})
