@@ -176,19 +176,18 @@ test('an undo after a sizing brings back the earlier picture stretched to the wi
   await expectState(page, [0, 1], [false, true], 'before the sizing');
   await page.setViewportSize({ width: 600, height: 300 });
   await page.keyboard.press('Control+z');
-  // Stroke 0 ran from x 20 to 28; one and a half times as wide now.
-  const stretched = (x) => page.waitForFunction(
-    ([x, want]) => document.getElementById('drawingCanvas').getContext('2d').getImageData(x, 20, 1, 1).data[3] > 0 === want,
-    [x, true],
+  // One and a half times as wide now: stroke 0 (x 20 to 28) covers 30 to 42,
+  // stroke 1 (x 40 to 48, now 60 to 72) is gone. The carried picture with
+  // both strokes may show first, so the whole outcome is waited for at once.
+  await page.waitForFunction(
+    () => {
+      const ctx = document.getElementById('drawingCanvas').getContext('2d');
+      const painted = (x) => ctx.getImageData(x, 20, 1, 1).data[3] > 0;
+      return ctx.canvas.width === 600 && painted(36) && !painted(66) && !painted(24);
+    },
+    null,
     { polling: 'raf', timeout: 10_000 },
   );
-  await stretched(36);
-  const gone = await page.evaluate(() => {
-    const ctx = document.getElementById('drawingCanvas').getContext('2d');
-    return [ctx.getImageData(66, 20, 1, 1).data[3], ctx.getImageData(24, 20, 1, 1).data[3] > 0];
-  });
-  // Stroke 1 (x 40 to 48, now 60 to 72) is gone; stroke 0 covers x 30 to 42.
-  assert.deepEqual(gone, [0, false]);
 });
 
 test('the shortcuts: Ctrl or Meta with z undoes, with y or Shift+Z redoes, Alt is not examined', async () => {
