@@ -9,6 +9,7 @@
 
 #include "../download_name.hpp"
 #include "../fatal.hpp"
+#include "../result.hpp"
 #include "gtk_ptr.hpp"
 
 namespace korvena::gtk {
@@ -19,15 +20,17 @@ std::string download_folder() {
     return folder ? folder : g_get_home_dir();
 }
 
-// The file we created to claim a name; removed again if the download fails before it wrote.
+// One download's file, from the moment its name is claimed.
 struct Claim {
-    std::string path;
+    std::string path;       // empty until a name is claimed
+    bool reported = false;  // its failure has been written out
 };
 
 // Creating the file claims its name atomically: two downloads started together cannot both
 // pick "korvena.png", and a file that was there before is never replaced.
-std::string claim_destination(const std::string& folder, const char* suggested) {
-    g_mkdir_with_parents(folder.c_str(), 0755);
+Result<std::string> claim_destination(const std::string& folder, const char* suggested) {
+    if (g_mkdir_with_parents(folder.c_str(), 0755) != 0)
+        return Error{"cannot create the folder " + folder + ": " + g_strerror(errno)};
     for (unsigned attempt = 0; attempt < 10000; ++attempt) {
         std::string path = folder + "/" + download_file_name(suggested ? suggested : "", attempt);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -35,27 +38,47 @@ std::string claim_destination(const std::string& folder, const char* suggested) 
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST) return {};
+        if (errno != EEXIST) return Error{"cannot create " + path + ": " + g_strerror(errno)};
     }
-    return {};
+    return Error{"no free name in " + folder};
+}
+
+// The file is ours: we created it for this download. What it holds is at most part of the
+// picture, and a file under the picture's name would pass for a saved one.
+void give_up(Claim& claim, const std::string& reason) {
+    if (claim.reported) return;
+    claim.reported = true;
+    if (!claim.path.empty()) ::unlink(claim.path.c_str());
+    write_line("download failed: " + reason);
 }
 
 void download_failed_cb(WebKitDownload*, GError* error, gpointer user_data) {
+    give_up(*static_cast<Claim*>(user_data), error ? error->message : "unknown error");
+}
+
+// WebKit also reports a download as finished when writing it failed part way (a full disk
+// gives no "failed" signal), so the file on disk must hold everything that was received.
+void download_finished_cb(WebKitDownload* download, gpointer user_data) {
     auto* claim = static_cast<Claim*>(user_data);
-    struct stat info{};
-    // Only our own empty claim is removed; a partly written file is the user's to judge.
-    if (!claim->path.empty() && ::stat(claim->path.c_str(), &info) == 0 && info.st_size == 0)
-        ::unlink(claim->path.c_str());
-    write_line(std::string("download failed: ") + (error ? error->message : "unknown error"));
+    if (claim->reported || claim->path.empty()) return;
+    struct stat written{};
+    guint64 received = webkit_download_get_received_data_length(download);
+    if (::stat(claim->path.c_str(), &written) != 0)
+        give_up(*claim, claim->path + " is gone: " + g_strerror(errno));
+    else if (static_cast<guint64>(written.st_size) != received)
+        give_up(*claim, "only " + std::to_string(written.st_size) + " of " + std::to_string(received) +
+                            " bytes were written to " + claim->path);
 }
 
 gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpointer user_data) {
     auto* claim = static_cast<Claim*>(user_data);
-    claim->path = claim_destination(download_folder(), suggested);
-    if (claim->path.empty()) {
+    auto path = claim_destination(download_folder(), suggested);
+    if (!path) {
+        give_up(*claim, path.error().message);
         webkit_download_cancel(download);
         return TRUE;
     }
+    claim->path = std::move(path).value();
     // The file exists now because we claimed it; replacing our own empty claim is intended.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, claim->path.c_str());
@@ -64,11 +87,11 @@ gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpoin
 
 void download_started_cb(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     auto* claim = new Claim;
-    g_signal_connect_data(download, "decide-destination", G_CALLBACK(decide_destination_cb), claim,
-                          nullptr, GConnectFlags(0));
-    g_signal_connect_data(download, "failed", G_CALLBACK(download_failed_cb), claim,
-                          [](gpointer data, GClosure*) { delete static_cast<Claim*>(data); },
-                          GConnectFlags(0));
+    g_object_set_data_full(G_OBJECT(download), "korvena-download-claim", claim,
+                           [](gpointer data) { delete static_cast<Claim*>(data); });
+    g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination_cb), claim);
+    g_signal_connect(download, "failed", G_CALLBACK(download_failed_cb), claim);
+    g_signal_connect(download, "finished", G_CALLBACK(download_finished_cb), claim);
 }
 
 }  // namespace

@@ -6,7 +6,13 @@ set -uo pipefail
 case_name=$1 korvena=$2 test_shell=$3 wm_delete=$4 pages=$5
 export GSK_RENDERER=cairo
 work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+mounts=()
+cleanup() {
+    kill $pid 2>/dev/null
+    for mount in "${mounts[@]}"; do umount -l "$mount"; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 # A home of our own: the profile folder and the downloads land here, not in the user's.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
@@ -38,6 +44,45 @@ wait_for_page() {
         sleep 0.25
     done
     fail "the page was not painted: $pixel"
+}
+
+# The folder that g_get_user_special_dir gives for downloads.
+set_download_folder() {
+    downloads=$1
+    printf 'XDG_DOWNLOAD_DIR="%s"\n' "$downloads" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+}
+
+# A file system of its own for the download folder, holding a picture saved earlier, so that
+# it can be made read-only or full. Unmounted when the test ends.
+mount_download_folder() {
+    set_download_folder "$work/downloads"
+    mkdir -p "$downloads"
+    mount -t tmpfs -o size=64k tmpfs "$downloads" || fail "cannot mount a tmpfs (needs root)"
+    mounts+=("$downloads")
+    echo "an earlier picture" >"$downloads/korvena.png"
+}
+
+folder_contents() {
+    (cd "$downloads" && find . -type f -exec sha1sum {} + | sort)
+}
+
+# The two downloads of the test pages in folder $1 both fail: each is reported, the folder is
+# left exactly as it was (no partial picture, nothing replaced), and the program goes on to
+# close normally.
+expect_downloads_to_fail() {
+    local before failures
+    before=$(folder_contents)
+    "$test_shell" "$1" 2>"$work/stderr" & pid=$!
+    wait_for_window
+    for _ in $(seq 1 80); do
+        failures=$(grep -c '^download failed: ' "$work/stderr")
+        [[ $failures -ge 2 ]] && break
+        sleep 0.25
+    done
+    close_and_expect_status 0
+    failures=$(grep -c '^download failed: ' "$work/stderr")
+    [[ $failures -eq 2 ]] || fail "$failures failures reported, expected 2: $(cat "$work/stderr")"
+    [[ $(folder_contents) == "$before" ]] || fail "the folder changed: $(ls -lA "$downloads")"
 }
 
 close_and_expect_status() {
@@ -88,6 +133,27 @@ downloads_never_replace)
     [[ $(cat "$downloads/korvena.png") == "an earlier picture" ]] || fail "the earlier file was replaced"
     [[ $(ls -A "$downloads" | wc -l) -eq 3 ]] || fail "unexpected files: $(ls -A "$downloads")"
     close_and_expect_status 0
+    ;;
+downloads_create_missing_folder)
+    set_download_folder "$HOME/not/yet/Downloads"
+    "$test_shell" "$pages" & pid=$!
+    wait_for_window
+    for _ in $(seq 1 80); do
+        [[ -s $downloads/korvena.png && -s "$downloads/korvena (1).png" ]] && break
+        sleep 0.25
+    done
+    [[ -s $downloads/korvena.png && -s "$downloads/korvena (1).png" ]] || fail "downloads: $(ls -A "$downloads" 2>&1)"
+    close_and_expect_status 0
+    ;;
+downloads_fail_in_read_only_folder)
+    mount_download_folder
+    mount -o remount,ro "$downloads" || fail "cannot make the folder read-only"
+    expect_downloads_to_fail "$pages"
+    ;;
+downloads_fail_in_full_folder)
+    # The file is created, and the folder fills up while the picture is written.
+    mount_download_folder
+    expect_downloads_to_fail "$pages/large"
     ;;
 *)
     fail "unknown case $case_name"
