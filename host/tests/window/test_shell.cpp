@@ -2,7 +2,10 @@
 // compressed when it starts: every other part (context, window, web view, scheme, downloads)
 // is the shipped one.
 //
-//   test_shell PAGE_DIR
+//   test_shell PAGE_DIR [KEY_FILE]
+//
+// With KEY_FILE the run's invoke key is written there, so that a test can look for it in all
+// the program shows; the shipped program writes it nowhere.
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +19,8 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: test_shell PAGE_DIR\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: test_shell PAGE_DIR [KEY_FILE]\n";
         return 2;
     }
     korvena::FixtureTable::Files files;
@@ -36,5 +39,10 @@ int main(int argc, char** argv) {
         context.assets = &pages.table();
         return context;
     };
+    if (argc == 3)
+        steps.build = [key_file = std::string(argv[2])](korvena::Builder builder, korvena::Context context) {
+            std::ofstream(key_file) << builder.invoke_key.text();
+            return korvena::build_app(std::move(builder), std::move(context));
+        };
     korvena::run(steps);
 }

@@ -155,6 +155,32 @@ downloads_fail_in_full_folder)
     mount_download_folder
     expect_downloads_to_fail "$pages/large"
     ;;
+invoke_key_stays_secret)
+    # The key reaches neither the program's output (a right and a wrong call, frames loading)
+    # nor any document of another origin: frames of another host and port of our scheme and
+    # two opaque origins report all they can read, and the app's page sums it up in a file.
+    set_download_folder "$HOME/Downloads"
+    "$test_shell" "$pages/secrets" "$work/key" >"$work/stdout" 2>"$work/stderr" & pid=$!
+    wait_for_window
+    report=$downloads/report.txt
+    for _ in $(seq 1 80); do
+        [[ -s $report ]] && break
+        sleep 0.25
+    done
+    close_and_expect_status 0
+    [[ -s $report ]] || fail "no report from the page: $(cat "$work/stderr")"
+    key=$(cat "$work/key")
+    [[ ${#key} -eq 20 ]] || fail "no key written by the test shell"
+    for origin in korvena://otherhost korvena://localhost:8080 null null; do
+        grep -qx "$origin api=undefined internals=undefined" "$report" ||
+            fail "the shell's scripts ran in a document of $origin: $(grep ' api=' "$report")"
+    done
+    grep -qx "korvena://localhost api=object internals=object" "$report" || fail "the app's page has no API"
+    grep -q "invoke key" "$work/stderr" || fail "the wrong key was not reported: $(cat "$work/stderr")"
+    for seen in "$report" "$work/stdout" "$work/stderr"; do
+        ! grep -qF "$key" "$seen" || fail "the invoke key is in $(basename "$seen")"
+    done
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
