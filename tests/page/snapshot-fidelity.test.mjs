@@ -1,0 +1,62 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { clickToggle, drag, openPage, openPanel, setSlider, useBrowser } from './helpers.mjs';
+
+const env = useBrowser();
+
+// A digest of every pixel of the Drawing canvas, half-transparent edges and
+// glow included, with its size.
+function picture(page) {
+  return page.evaluate(async () => {
+    const canvas = document.getElementById('drawingCanvas');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+    return `${canvas.width}x${canvas.height}:${digest.join(',')}`;
+  });
+}
+
+async function waitForPicture(page, expected, context) {
+  for (let tries = 0; tries < 100; tries++) {
+    if ((await picture(page)) === expected) return;
+    await page.evaluate(() => new Promise(requestAnimationFrame));
+  }
+  assert.fail(`${context}: the picture differs from the one recorded`);
+}
+
+// Snapshots below the top of a stack are held compressed, the top ones as
+// copies; either way undo and redo must bring back every pixel, including
+// the half-transparent ones of glow, rainbow and erased edges.
+test('undo and redo bring back each earlier picture exactly, at every depth', async () => {
+  for (const deviceScaleFactor of [1, 2]) {
+    const page = await openPage(env, { deviceScaleFactor });
+    await openPanel(page);
+    await clickToggle(page, 'glowToggle');
+    await clickToggle(page, 'rainbowToggle');
+    await setSlider(page, 'lineWidth', 6);
+    await page.keyboard.press('Escape');
+    const pictures = [await picture(page)];
+    const strokes = [
+      [[150, 100], [180, 120], [210, 110]],
+      [[120, 180], [160, 200]],
+      [[250, 90], [260, 140], [240, 170]],
+      [[100, 80], [130, 60]],
+      [[280, 200], [300, 220]],
+    ];
+    for (const points of strokes) {
+      await drag(page, points);
+      pictures.push(await picture(page));
+    }
+    await openPanel(page);
+    await clickToggle(page, 'eraserToggle');
+    await page.keyboard.press('Escape');
+    await drag(page, [[140, 100], [260, 160]]);
+    for (let k = pictures.length - 1; k >= 0; k--) {
+      await page.keyboard.press('Control+z');
+      await waitForPicture(page, pictures[k], `ratio ${deviceScaleFactor}, undo to picture ${k}`);
+    }
+    for (let k = 1; k < pictures.length; k++) {
+      await page.keyboard.press('Control+y');
+      await waitForPicture(page, pictures[k], `ratio ${deviceScaleFactor}, redo to picture ${k}`);
+    }
+  }
+});
