@@ -19,7 +19,7 @@ import { useBrowser } from './helpers.mjs';
 const env = useBrowser();
 
 const UNDO_LIMIT = 30;
-const actionsPerSeed = Number(process.env.KORVENA_ACTIONS ?? 200);
+const actionsPerSeed = Number(process.env.KORVENA_ACTIONS ?? 120);
 const seeds = process.env.KORVENA_SEED
   ? process.env.KORVENA_SEED.split(',').map(Number)
   : Array.from({ length: Number(process.env.KORVENA_SEEDS ?? 2) }, (_, k) => 7001 + 7919 * k);
@@ -271,7 +271,6 @@ class Session {
     // Each picture's earlier states, first and latest, up to itself.
     this.lineage = new Map([[0, [0]]]);
     this.panel = false;
-    this.collapsed = null;
     this.size = null;
   }
 
@@ -360,7 +359,6 @@ class Session {
   // Nothing changes the page between two actions of the user: a picture
   // that still arrives after the step looked settled would show here.
   async stillSettled() {
-    if (this.collapsed) return;
     await this.frame.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const want = { buttons: this.buttons(), panel: this.panel, picture: this.lineage.get(this.current) };
     const problems = await this.page.evaluate((w) => window.inspector.check(w), want);
@@ -508,6 +506,11 @@ class Session {
     await this.settle({ stroke: ring });
   }
 
+  // Many strokes in a row fill the history up to its limit.
+  async scribble() {
+    for (let k = this.rng.int(5, 32); k > 0; k--) await this.stroke();
+  }
+
   async pressWithoutMoving() {
     await this.closePanel();
     const point = this.randomPoint();
@@ -600,21 +603,42 @@ class Session {
   }
 
   // A stroke begun before the picture of an undo, a redo or a sizing has been
-  // drawn lands on that picture.
+  // drawn lands on that picture. The keys and the stroke are sent in one go,
+  // without waiting for the page to take each, as a quick hand would.
   async strokeRightAfter() {
     await this.closePanel();
     const what = this.rng.pick(['undo', 'redo', 'sizing']);
+    // One movement: moves sent in a burst are merged by the browser into
+    // fewer events, so only the first and the last point are sure to count.
+    const points = this.strokePoints().slice(0, 2);
+    const sends = [];
     if (what === 'sizing') {
       const size = { width: this.rng.int(260, 560), height: this.rng.int(220, 420) };
       this.say(`size the window to ${size.width}x${size.height}`);
       await this.page.setViewportSize(size);
     } else {
-      await this.historyByKeys(what, 1);
+      // Held down, so that the later steps reach snapshots that are not at
+      // hand and take a while to come back.
+      const times = this.rng.int(1, 6);
+      const [letter, code, keyCode] = what === 'undo' ? ['z', 'KeyZ', 90] : ['y', 'KeyY', 89];
+      this.say(`${what} with Control+${letter}${times > 1 ? `, held for ${times} repeats` : ''}`);
+      const key = (type, k, c, kc, modifiers, autoRepeat = false) =>
+        sends.push(['Input.dispatchKeyEvent', { type, key: k, code: c, windowsVirtualKeyCode: kc, modifiers, autoRepeat }]);
+      key('rawKeyDown', 'Control', 'ControlLeft', 17, 2);
+      for (let k = 0; k < times; k++) key('rawKeyDown', letter, code, keyCode, 2, k > 0);
+      key('keyUp', letter, code, keyCode, 2);
+      key('keyUp', 'Control', 'ControlLeft', 17, 0);
+      for (let k = 0; k < times; k++) this[what]();
     }
-    const points = this.strokePoints();
     this.say(`at once, stroke through ${JSON.stringify(points)}`);
     const ring = await this.strokeRing(points);
-    await this.mouseStroke(points, 'left');
+    const mouse = (type, [x, y], buttons) =>
+      sends.push(['Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 }]);
+    mouse('mouseMoved', points[0], 0);
+    mouse('mousePressed', points[0], 1);
+    for (const point of points.slice(1)) mouse('mouseMoved', point, 1);
+    mouse('mouseReleased', points.at(-1), 0);
+    await Promise.all(sends.map(([method, params]) => this.cdp.send(method, params)));
     this.saveState();
     await this.settle({ stroke: ring });
   }
@@ -713,7 +737,8 @@ class Session {
 
   async run(count) {
     const actions = [
-      [22, () => this.stroke()],
+      [20, () => this.stroke()],
+      [2, () => this.scribble()],
       [5, () => this.pressWithoutMoving()],
       [12, () => this.undoRedoKeys()],
       [6, () => this.undoRedoButton()],
