@@ -1,0 +1,430 @@
+// Times the drawing page against a naive reference of the literal path, in
+// Debian's Chromium with real input, at two window sizes. The reference is
+// made from our page at run time by swapping the bodies of the functions that
+// know how a snapshot is held (and of the export) for the literal ones: a
+// PNG data URL encoded at stroke start and sizing, an Image decoded on undo,
+// an export encoded on the page's thread. Both pages run in the same browser,
+// one after the other at each size, so every figure has a baseline taken on
+// the same machine at the same moment.
+//
+//   node bench/page_bench.mjs [--rounds N] [--size 800x600@1]
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const pageFolder = fileURLToPath(new URL('../src/', import.meta.url));
+const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined);
+const rounds = Number(option('--rounds')) || 5;
+
+const naiveBodies = {
+  takeSnapshot: 'return drawingCanvas.toDataURL();',
+  prepareSnapshot: '',
+  pictureChanged: '',
+  snapshotShown: '',
+  keepSnapshots: '',
+  snapshotImage: 'return null;',
+  loadSnapshotImage: `return new Promise((resolve, reject) => {
+          const image = new Image();
+          image.onload = () => resolve(image);
+          image.onerror = reject;
+          image.src = snapshot;
+        });`,
+  downloadCanvas: `whenPictureReady(() => {
+          const tempCanvas = document.createElement('canvas');
+          const tempCtx = tempCanvas.getContext('2d');
+          tempCanvas.width = drawingCanvas.width;
+          tempCanvas.height = drawingCanvas.height;
+          tempCtx.fillStyle = state.backgroundColor;
+          tempCtx.fillRect(0, 0, tempCanvas.width, tempCanvas.height);
+          if (state.showGuides) tempCtx.drawImage(guideCanvas, 0, 0);
+          tempCtx.drawImage(drawingCanvas, 0, 0);
+          const link = document.createElement('a');
+          link.download = 'korvena.png';
+          link.href = tempCanvas.toDataURL('image/png');
+          link.click();
+        });`,
+};
+
+// Replaces the body of each named inner function; the bodies hold no braces
+// inside strings, so counting braces finds each body's end.
+function naivePage(html) {
+  for (const [name, body] of Object.entries(naiveBodies)) {
+    const head = html.match(new RegExp(`function ${name}\\([^)]*\\) \\{`));
+    if (!head) throw new Error(`the page has no function ${name}: the reference cannot be made`);
+    const start = head.index + head[0].length;
+    let depth = 1;
+    let end = start;
+    while (depth > 0) {
+      const ch = html[end++];
+      if (ch === '{') depth++;
+      else if (ch === '}') depth--;
+    }
+    html = `${html.slice(0, start)}\n        ${body}\n      ${html.slice(end - 1)}`;
+  }
+  return html;
+}
+
+async function serve() {
+  const ours = await readFile(join(pageFolder, 'index.html'), 'utf8');
+  const pages = { '/index.html': ours, '/naive.html': naivePage(ours) };
+  const server = createServer(async (request, response) => {
+    const path = new URL(request.url, 'http://localhost').pathname;
+    try {
+      const body = pages[path] ?? (await readFile(join(pageFolder, path.replace(/^\/+/, ''))));
+      const type = path.endsWith('.html') ? 'text/html' : path.endsWith('.css') ? 'text/css' : 'text/javascript';
+      response.writeHead(200, { 'content-type': type });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return server;
+}
+
+// Runs in the page before its own script: records input and resize times as
+// the page's first listeners, and the end of the frame after each, which is
+// when what the handlers drew is on screen.
+const probe = () => {
+  window.benchMarks = [];
+  const frameEnd = () =>
+    new Promise((resolve) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port2.postMessage(0);
+    }));
+  for (const type of ['mousedown', 'mousemove', 'keydown', 'resize']) {
+    window.addEventListener(type, (e) => {
+      const start = type === 'resize' ? performance.now() : e.timeStamp;
+      frameEnd().then((end) => window.benchMarks.push({ type, start, end }));
+    }, true);
+  }
+  window.frameTimes = [];
+  const tick = (t) => {
+    window.frameTimes.push(t);
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+};
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A realistic drawing: curved strokes of the default 12 sectors, some wide,
+// some in rainbow or with glow, filling the window around its centre.
+function strokePath(k, width, height) {
+  const cx = width / 2;
+  const cy = height / 2;
+  const r0 = (0.12 + 0.33 * ((k * 7) % 11) / 11) * Math.min(width, height);
+  return Array.from({ length: 40 }, (_, i) => {
+    const t = i / 39;
+    const angle = 0.15 + 0.5 * t + k * 0.21;
+    const r = r0 * (1 + 0.35 * Math.sin(3 * t + k));
+    return [cx + r * Math.cos(angle), cy + r * Math.sin(angle)];
+  });
+}
+
+async function cdpDrag(cdp, points, spacing = 16) {
+  const send = (type, [x, y], buttons) =>
+    cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons, clickCount: 1 });
+  await send('mouseMoved', points[0], 0);
+  await send('mousePressed', points[0], 1);
+  for (const point of points.slice(1)) {
+    await send('mouseMoved', point, 1);
+    await pause(spacing);
+  }
+  await send('mouseReleased', points.at(-1), 0);
+}
+
+async function openPanel(page) {
+  await page.click('#openSettingsButton');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('settingsModal')).visibility === 'visible');
+}
+
+async function setSlider(page, id, value) {
+  const slider = page.locator(`#${id}`);
+  await slider.focus();
+  await page.keyboard.press('Home');
+  const min = Number(await slider.getAttribute('min'));
+  for (let v = min; v < value; v++) await page.keyboard.press('ArrowRight');
+}
+
+async function toggle(page, id) {
+  await page.click(`.toggle-switch:has(#${id}) .slider`);
+}
+
+async function closePanel(page) {
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('settingsModal')).visibility === 'hidden');
+}
+
+async function drawRealistic(page, cdp, { width, height }, strokes) {
+  for (let k = 0; k < strokes; k++) {
+    if (k % 10 === 3 || k % 10 === 7) {
+      await openPanel(page);
+      await toggle(page, k % 10 === 3 ? 'rainbowToggle' : 'glowToggle');
+      await setSlider(page, 'lineWidth', 2 + (k % 5) * 2);
+      await closePanel(page);
+    }
+    await cdpDrag(cdp, strokePath(k, width, height), 4);
+  }
+}
+
+async function processTreePss(browserCdp) {
+  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
+  let kb = 0;
+  for (const { id } of processInfo) {
+    try {
+      kb += Number((await readFile(`/proc/${id}/smaps_rollup`, 'utf8')).match(/^Pss:\s+(\d+)/m)[1]);
+    } catch {}
+  }
+  return kb / 1024;
+}
+
+async function collectGarbage(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  await cdp.detach();
+}
+
+const takeMarks = (page, type) =>
+  page.evaluate((type) => {
+    const found = window.benchMarks.filter((m) => m.type === type);
+    window.benchMarks = window.benchMarks.filter((m) => m.type !== type);
+    return found;
+  }, type);
+
+// Waits until the Drawing canvas has paint (or none) at a point given as a
+// fraction of the window, and answers when that was seen, in page time.
+function waitForPixel(page, [fx, fy], painted) {
+  return page.evaluate(
+    ([fx, fy, painted]) =>
+      new Promise((resolve, reject) => {
+        setTimeout(() => reject(new Error(`the canvas did not become ${painted ? 'painted' : 'blank'} at ${fx}, ${fy}`)), 60_000);
+        const canvas = document.getElementById('drawingCanvas');
+        const ctx = canvas.getContext('2d');
+        const look = () => {
+          const x = Math.floor(fx * canvas.width);
+          const y = Math.floor(fy * canvas.height);
+          if (canvas.width > 0 && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === painted) resolve(performance.now());
+          else requestAnimationFrame(look);
+        };
+        look();
+      }),
+    [fx, fy, painted],
+  );
+}
+
+// A short wide stroke in a corner, beyond the reach of the drawing: its
+// pixels tell whether the picture with it (or without it) is on the canvas.
+async function markerStroke(page, cdp, { width, height }) {
+  await openPanel(page);
+  await setSlider(page, 'lineWidth', 20);
+  await closePanel(page);
+  const y = height * 0.04;
+  await cdpDrag(cdp, [[width * 0.02, y], [width * 0.04, y], [width * 0.06, y]], 16);
+  return [0.04, 0.04];
+}
+
+async function measure(browser, browserCdp, origin, file, size) {
+  const context = await browser.newContext({
+    viewport: { width: size.width, height: size.height },
+    deviceScaleFactor: size.dpr,
+    acceptDownloads: true,
+  });
+  const page = await context.newPage();
+  await page.addInitScript(probe);
+  await page.goto(`${origin}/${file}`);
+  await page.waitForFunction(() => document.getElementById('undoButton').disabled);
+  const cdp = await context.newCDPSession(page);
+  const result = {};
+
+  // Memory: from one stroke's snapshot to thirty, after collecting garbage.
+  await cdpDrag(cdp, strokePath(0, size.width, size.height), 4);
+  await pause(2000);
+  await collectGarbage(page);
+  const before = await processTreePss(browserCdp);
+  await drawRealistic(page, cdp, size, 31);
+  await pause(3000);
+  await collectGarbage(page);
+  result.snapshots_mb = (await processTreePss(browserCdp)) - before;
+
+  process.stderr.write('  stroke start and the frames\n');
+  // Stroke start and the frames of the first second of a stroke.
+  const starts = [];
+  const gaps = [];
+  for (let r = 0; r < rounds; r++) {
+    await pause(1500);
+    await takeMarks(page, 'mousedown');
+    const t0 = await page.evaluate(() => performance.now());
+    await cdpDrag(cdp, strokePath(40 + r, size.width, size.height), 16);
+    const [down] = await takeMarks(page, 'mousedown');
+    starts.push(down.end - down.start);
+    gaps.push(
+      await page.evaluate(
+        ([from, to]) => {
+          const times = window.frameTimes.filter((t) => t >= from && t <= to);
+          let gap = 0;
+          for (let i = 1; i < times.length; i++) gap = Math.max(gap, times[i] - times[i - 1]);
+          return gap;
+        },
+        [t0, down.start + 1000],
+      ),
+    );
+  }
+  result.stroke_start_ms = median(starts);
+  result.stroke_gap_ms = median(gaps);
+
+  process.stderr.write('  undo of the newest snapshot\n');
+  // Undo of the newest snapshot: a marker stroke, then Ctrl+Z until the
+  // marker is gone from the canvas.
+  const undos = [];
+  for (let r = 0; r < rounds; r++) {
+    const marker = await markerStroke(page, cdp, size);
+    await waitForPixel(page, marker, true);
+    await pause(1500);
+    await takeMarks(page, 'keydown');
+    const gone = waitForPixel(page, marker, false);
+    await page.keyboard.press('Control+z');
+    const seen = await gone;
+    const [key] = (await takeMarks(page, 'keydown')).filter((m) => m.start <= seen);
+    undos.push(seen - key.start);
+  }
+  result.undo_ms = median(undos);
+
+  process.stderr.write('  sizing\n');
+  // Sizing: each resize event until the drawing is back, marked by a stroke
+  // put where no copy of the drawing lies.
+  const marker = await markerStroke(page, cdp, size);
+  await waitForPixel(page, marker, true);
+  await pause(1500);
+  const sizes = [
+    [Math.round(size.width * 0.8), Math.round(size.height * 0.85)],
+    [size.width, size.height],
+  ];
+  const resizes = [];
+  for (let r = 0; r < rounds; r++) {
+    for (const [width, height] of sizes) {
+      await takeMarks(page, 'resize');
+      await page.setViewportSize({ width, height });
+      const seen = await waitForPixel(page, marker, true);
+      const events = await takeMarks(page, 'resize');
+      resizes.push(seen - events[0].start);
+    }
+  }
+  result.resize_ms = median(resizes);
+
+  process.stderr.write('  drift\n');
+  // Drift: twenty sizings, each waited for, ending at the starting size.
+  await page.evaluate(() => {
+    const canvas = document.getElementById('drawingCanvas');
+    window.pictureBefore = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  });
+  for (let i = 1; i <= 20; i++) {
+    const [width, height] = i === 20 ? [size.width, size.height] : [Math.round(size.width * (0.6 + 0.02 * i)), Math.round(size.height * (0.9 - 0.01 * i))];
+    await page.setViewportSize({ width, height });
+    await waitForPixel(page, marker, true);
+  }
+  await pause(500);
+  result.resize_drift = await page.evaluate(() => {
+    const canvas = document.getElementById('drawingCanvas');
+    const after = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let drift = 0;
+    for (let i = 0; i < after.length; i++) drift = Math.max(drift, Math.abs(after[i] - window.pictureBefore[i]));
+    delete window.pictureBefore;
+    return drift;
+  });
+
+  process.stderr.write('  export\n');
+  // Export: the longest stretch in which the page's thread ran no task,
+  // from the click on Download until the file arrives.
+  const blocks = [];
+  for (let r = 0; r < Math.min(rounds, 3); r++) {
+    await openPanel(page);
+    await pause(1000);
+    await page.evaluate(() => {
+      window.longestBlock = 0;
+      let last = performance.now();
+      const channel = new MessageChannel();
+      window.beating = true;
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        window.longestBlock = Math.max(window.longestBlock, now - last);
+        last = now;
+        if (window.beating) channel.port2.postMessage(0);
+      };
+      channel.port2.postMessage(0);
+    });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+    await download.path();
+    blocks.push(await page.evaluate(() => {
+      window.beating = false;
+      return window.longestBlock;
+    }));
+  }
+  result.export_block_ms = median(blocks);
+
+  process.stderr.write('  the costliest stroke step\n');
+  // The costliest stroke step: 36 sectors, glow 30, width 20.
+  await openPanel(page);
+  await setSlider(page, 'sectors', 36);
+  await setSlider(page, 'lineWidth', 20);
+  if (!(await page.isChecked('#glowToggle'))) await toggle(page, 'glowToggle');
+  await setSlider(page, 'glowStrength', 30);
+  await closePanel(page);
+  await takeMarks(page, 'mousemove');
+  const path = strokePath(60, size.width, size.height).slice(0, 12);
+  await cdpDrag(cdp, path, 60);
+  const moves = await takeMarks(page, 'mousemove');
+  result.step36_ms = median(moves.slice(2).map((m) => m.end - m.start));
+
+  await context.close();
+  return result;
+}
+
+const metrics = ['stroke_start_ms', 'stroke_gap_ms', 'undo_ms', 'resize_ms', 'resize_drift', 'export_block_ms', 'snapshots_mb', 'step36_ms'];
+const sizes = [
+  { name: '1920x1080@2', width: 1920, height: 1080, dpr: 2 },
+  { name: '800x600@1', width: 800, height: 600, dpr: 1 },
+].filter(({ name }) => !option('--size') || name === option('--size'));
+
+const server = await serve();
+const origin = `http://127.0.0.1:${server.address().port}`;
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+const browserCdp = await browser.newBrowserCDPSession();
+const results = {};
+for (const size of sizes) {
+  for (const [variant, file] of [['ours', 'index.html'], ['naive', 'naive.html']]) {
+    process.stderr.write(`measuring ${variant} at ${size.name}\n`);
+    results[size.name] = { ...results[size.name], [variant]: await measure(browser, browserCdp, origin, file, size) };
+  }
+}
+await browser.close();
+server.close();
+
+const fmt = (v) => (Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1));
+const ratio = (ours, naive) => (ours === 0 ? (naive === 0 ? '1' : 'inf') : (naive / ours).toFixed(2));
+console.log(`${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)}`);
+for (const metric of metrics) {
+  for (const size of sizes) {
+    const { ours, naive } = results[size.name];
+    console.log(`${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)}`);
+  }
+}
+// The first size's line carries the metric's bare name; the others add their size.
+for (const metric of metrics) {
+  for (const [i, size] of sizes.entries()) {
+    const { ours, naive } = results[size.name];
+    console.log(`${metric}${i ? `@${size.name}` : ''} ours=${fmt(ours[metric])} naive=${fmt(naive[metric])} ratio=${ratio(ours[metric], naive[metric])}`);
+  }
+}
