@@ -11,6 +11,9 @@
 // Replay a seed, or run longer:
 //   KORVENA_SEED=1234 node --test tests/page/random_user.test.mjs
 //   KORVENA_SEEDS=10 KORVENA_ACTIONS=300 node --test tests/page/random_user.test.mjs
+// KORVENA_VERBOSE=1 prints every action with the model's stacks; with
+// KORVENA_DUMP=<folder> a failing picture comparison leaves found.png,
+// expected.png and diff.png there.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -186,8 +189,7 @@ function installInspector() {
 
   window.inspector = {
     check,
-    // Keeps the canvas as picture `id`; answers whether a stretch was needed
-    // to reach it from `from` (so that the caller knows it is a new picture).
+    // Keeps the pixels on the canvas as picture `id`.
     capture(id) {
       const pixels = drawingPixels();
       references.set(id, pixels);
@@ -737,7 +739,7 @@ class Session {
 
   async run(count) {
     const actions = [
-      [20, () => this.stroke()],
+      [17, () => this.stroke()],
       [2, () => this.scribble()],
       [5, () => this.pressWithoutMoving()],
       [12, () => this.undoRedoKeys()],
@@ -745,7 +747,7 @@ class Session {
       [3, () => this.clear()],
       [5, () => this.resize()],
       [3, () => this.collapse()],
-      [3, () => this.strokeRightAfter()],
+      [6, () => this.strokeRightAfter()],
       [10, () => this.changeSettings()],
       [2, () => this.exportPicture()],
       [2, () => this.toggleWithEscape()],
