@@ -4,7 +4,11 @@
 # configure a build folder of its own:
 #
 #   cmake -S . -B build-asan -DKORVENA_SANITIZE=ON && cmake --build build-asan -j2
-#   ctest --test-dir build-asan -E '^window\.'
+#   LSAN_OPTIONS=suppressions=$PWD/cmake/lsan-suppressions.txt ctest --test-dir build-asan
+#
+# The suppressions name memory that fontconfig and JavaScriptCore keep until the process ends;
+# without them every test that opens a window would fail on leaks that are not ours. WebKit's
+# web processes are its own programs and run unchecked.
 #
 # Any report ends the process with a failure status (nothing is "recovered"), so a test that
 # passes under this build has run without one. The frame pointers keep the reports' stacks
