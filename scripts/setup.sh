@@ -10,7 +10,7 @@ build_packages=(
   libglib2.0-dev-bin
 )
 test_packages=(
-  googletest libgtest-dev
+  googletest libgtest-dev clang-16 libclang-rt-16-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   chromium
   dpkg-dev desktop-file-utils appstream binutils-mingw-w64-x86-64 icoutils cpp

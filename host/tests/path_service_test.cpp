@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <filesystem>
 
 #include "path_service.hpp"
 
@@ -24,7 +24,7 @@ std::string call(std::string_view command, Json args) {
 }  // namespace
 
 TEST(PathService, AnswersEachCommand) {
-    const std::string here = get_current_dir_name();
+    const std::string here = std::filesystem::current_path().string();
     struct Case {
         const char* command;
         Json args;

@@ -91,6 +91,8 @@ GObjectPtr<WebKitUserContentManager> page_content(const Context& context, const 
     for (const GlobalScript& script : context.global_scripts) {
         std::string source(script.source);
         if (script.receives_invoke_key) source = "(" + source + ")(" + Json(key.text()).dump() + ");";
+        // The allow-list ignores ports: "korvena://localhost:8080" matches it too.
+        source = "if (location.origin === " + Json(kAppOrigin).dump() + ") {\n" + source + "\n}";
         WebKitUserScript* user_script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
