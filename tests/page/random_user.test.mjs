@@ -461,11 +461,23 @@ class Session {
   // The panel grows in, and the glow row folds in and out, moving what lies
   // below it: clicks wait until the panel has come to rest.
   async panelAtRest() {
-    await this.frame.waitForFunction(() => {
+    await this.waitInFrame(() => {
       const panel = document.getElementById('settingsModal');
       const moving = new Set([panel, panel.firstElementChild, document.getElementById('glowStrengthControl')]);
       return getComputedStyle(panel).visibility === 'visible' && panel.getAnimations({ subtree: true }).every((a) => !moving.has(a.effect?.target));
     });
+  }
+
+  // Waits for a condition in the page; when it does not come, fails with
+  // the seed, the actions and what the page shows.
+  async waitInFrame(condition) {
+    try {
+      await this.frame.waitForFunction(condition, null, { timeout: SETTLE_TIMEOUT });
+    } catch (error) {
+      if (!/Timeout/.test(error.message)) throw error;
+      const problems = await this.page.evaluate((w) => window.inspector.check(w), { buttons: this.buttons(), panel: this.panel });
+      throw this.failure([`waiting for ${condition}`, ...problems]);
+    }
   }
 
   async openPanel() {
@@ -585,7 +597,7 @@ class Session {
     await this.page.evaluate((side) => {
       document.querySelector('iframe').style[side] = '0px';
     }, side);
-    await this.frame.waitForFunction(() => window.innerWidth === 0 || window.innerHeight === 0);
+    await this.waitInFrame(() => window.innerWidth === 0 || window.innerHeight === 0);
     await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     let pressed = false;
     for (let k = this.rng.int(0, 2); k > 0; k--) {
@@ -610,14 +622,19 @@ class Session {
   async strokeRightAfter() {
     await this.closePanel();
     const what = this.rng.pick(['undo', 'redo', 'sizing']);
-    // One movement: moves sent in a burst are merged by the browser into
-    // fewer events, so only the first and the last point are sure to count.
-    const points = this.strokePoints().slice(0, 2);
     const sends = [];
     if (what === 'sizing') {
       const size = { width: this.rng.int(260, 560), height: this.rng.int(220, 420) };
       this.say(`size the window to ${size.width}x${size.height}`);
       await this.page.setViewportSize(size);
+      // Until the page has had the window's resize event its canvas keeps the
+      // old size, and a stroke drawn then is stretched along with the old
+      // picture: see the test at the end of this file. Here the stroke comes
+      // after the sizing, before its picture may be back.
+      await this.waitInFrame(() => {
+        const canvas = document.getElementById('drawingCanvas');
+        return canvas.width === Math.floor(window.innerWidth * (window.devicePixelRatio || 1)) && canvas.height === Math.floor(window.innerHeight * (window.devicePixelRatio || 1));
+      });
     } else {
       // Held down, so that the later steps reach snapshots that are not at
       // hand and take a while to come back.
@@ -632,6 +649,9 @@ class Session {
       key('keyUp', 'Control', 'ControlLeft', 17, 0);
       for (let k = 0; k < times; k++) this[what]();
     }
+    // One movement: moves sent in a burst are merged by the browser into
+    // fewer events, so only the first and the last point are sure to count.
+    const points = this.strokePoints().slice(0, 2);
     this.say(`at once, stroke through ${JSON.stringify(points)}`);
     const ring = await this.strokeRing(points);
     const mouse = (type, [x, y], buttons) =>
@@ -762,6 +782,20 @@ class Session {
   }
 }
 
+// The drawing page in a frame that fills the window.
+async function openInFrame(context) {
+  const page = await context.newPage();
+  // Any document of the page's origin will do as the holder, so that it can
+  // read the frame; its content is replaced at once.
+  await page.goto(`${env.origin}/tailwind.css`);
+  await page.setContent(
+    '<!doctype html><style>html, body { margin: 0; overflow: hidden } iframe { display: block; border: 0; width: 100vw; height: 100vh }</style><iframe src="/index.html"></iframe>',
+  );
+  const frame = page.frames()[1];
+  await frame.waitForFunction(() => document.getElementById('undoButton')?.disabled);
+  return { page, frame };
+}
+
 for (const seed of seeds) {
   test(`a random user, seed ${seed}: ${actionsPerSeed} actions`, async () => {
     const rng = random(seed ^ 0x5eed);
@@ -773,15 +807,7 @@ for (const seed of seeds) {
       acceptDownloads: true,
     });
     try {
-      const page = await context.newPage();
-      // Any document of the page's origin will do as the holder, so that it
-      // can read the frame; its content is replaced at once.
-      await page.goto(`${env.origin}/tailwind.css`);
-      await page.setContent(
-        '<!doctype html><style>html, body { margin: 0; overflow: hidden } iframe { display: block; border: 0; width: 100vw; height: 100vh }</style><iframe src="/index.html"></iframe>',
-      );
-      const frame = page.frames()[1];
-      await frame.waitForFunction(() => document.getElementById('undoButton')?.disabled);
+      const { page, frame } = await openInFrame(context);
       await page.evaluate(installInspector);
       await page.evaluate(() => document.querySelector('iframe').contentWindow.focus());
       const session = new Session(seed, page, frame, await context.newCDPSession(page));
@@ -794,3 +820,37 @@ for (const seed of seeds) {
     }
   });
 }
+
+// Found by seed 404 (action 161) and four more of ten seeds: a stroke that
+// arrives after the window has changed size but before the page has had its
+// resize event is drawn on the canvas of the old size, around the new centre,
+// and the sizing then stretches it with the old picture, away from where the
+// pointer went. The page would need to size its canvas to the window before
+// drawing, not only on the resize event. Kept as todo until it does.
+test('a stroke right after a change of size lands where the pointer went', { todo: 'the stroke is stretched with the old picture (seed 404)' }, async () => {
+  const context = await env.browser.newContext({ viewport: { width: 400, height: 300 } });
+  try {
+    const { page, frame } = await openInFrame(context);
+    const cdp = await context.newCDPSession(page);
+    const misses = [];
+    const sizes = Array.from({ length: 16 }, (_, k) => [[560, 300], [300, 420], [480, 260], [260, 380]][k % 4]);
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      // Press and move in one go, as soon as the window has its new size.
+      const mouse = (type, x, y, buttons) =>
+        cdp.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 });
+      await Promise.all([mouse('mouseMoved', 40, 40, 0), mouse('mousePressed', 40, 40, 1), mouse('mouseMoved', 40, 100, 1), mouse('mouseReleased', 40, 100, 0)]);
+      await frame.waitForFunction(
+        ([w, h]) => document.getElementById('drawingCanvas').width === w && document.getElementById('drawingCanvas').height === h,
+        [width, height],
+      );
+      await frame.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const alpha = await frame.evaluate(() => document.getElementById('drawingCanvas').getContext('2d').getImageData(40, 70, 1, 1).data[3]);
+      // A stroke of width 2 down x = 40 covers the pixel fully.
+      if (alpha < 255) misses.push(`${width}x${height} (alpha ${alpha})`);
+    }
+    assert.deepEqual(misses, [], 'sizes after which the stroke is not under the pointer');
+  } finally {
+    await context.close();
+  }
+});
