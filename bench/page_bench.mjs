@@ -98,8 +98,9 @@ const probe = () => {
     }));
   for (const type of ['mousedown', 'mousemove', 'keydown', 'resize']) {
     window.addEventListener(type, (e) => {
-      const start = type === 'resize' ? performance.now() : e.timeStamp;
-      frameEnd().then((end) => window.benchMarks.push({ type, start, end }));
+      const mark = { type, start: type === 'resize' ? performance.now() : e.timeStamp, end: null };
+      window.benchMarks.push(mark);
+      frameEnd().then((end) => (mark.end = end));
     }, true);
   }
   window.frameTimes = [];
@@ -194,18 +195,28 @@ async function collectGarbage(page) {
   await cdp.detach();
 }
 
+// The marks of one kind, once the frame after each has ended.
 const takeMarks = (page, type) =>
-  page.evaluate((type) => {
-    const found = window.benchMarks.filter((m) => m.type === type);
-    window.benchMarks = window.benchMarks.filter((m) => m.type !== type);
-    return found;
-  }, type);
+  page.evaluate(
+    (type) =>
+      new Promise((resolve) => {
+        const look = () => {
+          const found = window.benchMarks.filter((m) => m.type === type);
+          if (found.some((m) => m.end === null)) return requestAnimationFrame(look);
+          window.benchMarks = window.benchMarks.filter((m) => m.type !== type);
+          resolve(found);
+        };
+        look();
+      }),
+    type,
+  );
 
 // Waits until the Drawing canvas has paint (or none) at a point given as a
 // fraction of the window, and answers when that was seen, in page time.
-function waitForPixel(page, [fx, fy], painted) {
+// With a width, only a canvas already sized for that window width counts.
+function waitForPixel(page, [fx, fy], painted, width = null) {
   return page.evaluate(
-    ([fx, fy, painted]) =>
+    ([fx, fy, painted, width]) =>
       new Promise((resolve, reject) => {
         setTimeout(() => reject(new Error(`the canvas did not become ${painted ? 'painted' : 'blank'} at ${fx}, ${fy}`)), 60_000);
         const canvas = document.getElementById('drawingCanvas');
@@ -213,12 +224,13 @@ function waitForPixel(page, [fx, fy], painted) {
         const look = () => {
           const x = Math.floor(fx * canvas.width);
           const y = Math.floor(fy * canvas.height);
-          if (canvas.width > 0 && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === painted) resolve(performance.now());
+          const sized = width === null || canvas.style.width === `${width}px`;
+          if (sized && canvas.width > 0 && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === painted) resolve(performance.now());
           else requestAnimationFrame(look);
         };
         look();
       }),
-    [fx, fy, painted],
+    [fx, fy, painted, width],
   );
 }
 
@@ -314,7 +326,7 @@ async function measure(browser, browserCdp, origin, file, size) {
     for (const [width, height] of sizes) {
       await takeMarks(page, 'resize');
       await page.setViewportSize({ width, height });
-      const seen = await waitForPixel(page, marker, true);
+      const seen = await waitForPixel(page, marker, true, width);
       const events = await takeMarks(page, 'resize');
       resizes.push(seen - events[0].start);
     }
@@ -330,7 +342,7 @@ async function measure(browser, browserCdp, origin, file, size) {
   for (let i = 1; i <= 20; i++) {
     const [width, height] = i === 20 ? [size.width, size.height] : [Math.round(size.width * (0.6 + 0.02 * i)), Math.round(size.height * (0.9 - 0.01 * i))];
     await page.setViewportSize({ width, height });
-    await waitForPixel(page, marker, true);
+    await waitForPixel(page, marker, true, width);
   }
   await pause(500);
   result.resize_drift = await page.evaluate(() => {
