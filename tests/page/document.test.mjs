@@ -117,7 +117,8 @@ test('the page asks for nothing but files of its own folder, by relative referen
   await page.goto(`${env.origin}/`);
   await page.waitForFunction(() => document.getElementById('undoButton').disabled);
   await openPanel(page);
-  const local = requests.filter((url) => !url.startsWith('data:'));
+  // Data URLs and the page's own Blob URLs (its worker) are made in the page, not fetched.
+  const local = requests.filter((url) => !url.startsWith('data:') && !url.startsWith('blob:'));
   assert.deepEqual(
     local.sort(),
     [`${env.origin}/`, `${env.origin}/feather.min.js`, `${env.origin}/tailwind.css`],
