@@ -823,11 +823,10 @@ for (const seed of seeds) {
 
 // Found by seed 404 (action 161) and four more of ten seeds: a stroke that
 // arrives after the window has changed size but before the page has had its
-// resize event is drawn on the canvas of the old size, around the new centre,
-// and the sizing then stretches it with the old picture, away from where the
-// pointer went. The page would need to size its canvas to the window before
-// drawing, not only on the resize event. Kept as todo until it does.
-test('a stroke right after a change of size lands where the pointer went', { todo: 'the stroke is stretched with the old picture (seed 404)' }, async () => {
+// resize event was drawn on the canvas of the old size, around the new centre,
+// and the sizing then stretched it with the old picture, away from where the
+// pointer went.
+test('a stroke right after a change of size lands where the pointer went', async () => {
   const context = await env.browser.newContext({ viewport: { width: 400, height: 300 } });
   try {
     const { page, frame } = await openInFrame(context);
