@@ -13,20 +13,7 @@ app_id=org.tessnoriel.korvena
 desktop="$root/host/linux/$app_id.desktop"
 metainfo="$root/host/linux/$app_id.metainfo.xml"
 
-need_packages() {
-    missing=
-    for pair in desktop-file-validate:desktop-file-utils appstreamcli:appstream python3:python3; do
-        command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
-    done
-    [ -z "$missing" ] && return 0
-    sudo=
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "check-packaging: installing$missing" >&2
-    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-    # shellcheck disable=SC2086 # one word per package
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
-}
-need_packages
+"$(dirname -- "$0")/need-packages.sh" check-packaging desktop-file-validate:desktop-file-utils appstreamcli:appstream python3:python3
 
 # desktop-file-validate prints hints without failing; treat any output as a fault.
 report=$(desktop-file-validate "$desktop" 2>&1) || { echo "$report" >&2; exit 1; }

@@ -13,21 +13,8 @@ root=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
 rcdir=$(CDPATH='' cd -- "${1:-$root/host/windows}" && pwd)
 window_icon="$root/host/icons/128x128@2x.png"
 
-need_packages() {
-    missing=
-    for pair in x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 wrestool:icoutils \
-                cpp:cpp python3:python3; do
-        command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
-    done
-    [ -z "$missing" ] && return 0
-    sudo=
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "check-windows-resources: installing$missing" >&2
-    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-    # shellcheck disable=SC2086 # one word per package
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
-}
-need_packages
+"$(dirname -- "$0")/need-packages.sh" check-windows-resources x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 wrestool:icoutils \
+    cpp:cpp python3:python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM

@@ -13,20 +13,7 @@ set -eu
 root=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
 out="$root/host/icons"
 
-need_packages() {
-    missing=
-    for pair in rsvg-convert:librsvg2-bin png2icns:icnsutils icotool:icoutils python3:python3; do
-        command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
-    done
-    [ -z "$missing" ] && return 0
-    sudo=
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    echo "make-icons: installing$missing" >&2
-    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-    # shellcheck disable=SC2086 # one word per package
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
-}
-need_packages
+"$(dirname -- "$0")/need-packages.sh" make-icons rsvg-convert:librsvg2-bin png2icns:icnsutils icotool:icoutils python3:python3
 
 mkdir -p "$out"
 work=$(mktemp -d)

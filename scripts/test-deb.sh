@@ -17,19 +17,8 @@ build=$(CDPATH='' cd -- "$1" && pwd)
 sudo=
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
-need_packages() {
-    missing=
-    for pair in dpkg-shlibdeps:dpkg-dev xvfb-run:xvfb xdotool:xdotool \
-                desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
-        command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
-    done
-    [ -z "$missing" ] && return 0
-    echo "test-deb: installing$missing" >&2
-    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-    # shellcheck disable=SC2086 # one word per package
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
-}
-need_packages
+"$(dirname -- "$0")/need-packages.sh" test-deb dpkg-shlibdeps:dpkg-dev xvfb-run:xvfb xdotool:xdotool \
+    desktop-file-validate:desktop-file-utils appstreamcli:appstream
 
 if dpkg-query -W -f='${Status}' korvena 2>/dev/null | grep -q 'install ok installed'; then
     echo "test-deb: korvena is already installed here; remove it first" >&2
