@@ -5,7 +5,8 @@
 // PNG data URL encoded at stroke start and sizing, an Image decoded on undo,
 // an export encoded on the page's thread. Both pages run in the same browser,
 // one after the other at each size, so every figure has a baseline taken on
-// the same machine at the same moment.
+// the same machine at the same moment. A bare floor page then shows what any
+// page needs at least on this machine for a press and a sizing.
 //
 //   node bench/page_bench.mjs [--rounds N] [--size 800x600@1]
 import { createServer } from 'node:http';
@@ -66,9 +67,39 @@ function naivePage(html) {
   return html;
 }
 
+// What this machine takes at least for the same events at the same size:
+// two canvases that are sized to the window on every resize event, with a
+// spot painted where the marker stroke lies, and a dot drawn on a press.
+// Where a goal is below these figures, no page can meet it here.
+const floorPage = `<!DOCTYPE html>
+<body style="margin:0; overflow:hidden; background:#111827">
+<canvas id="guideCanvas" style="position:absolute"></canvas>
+<canvas id="drawingCanvas" style="position:absolute"></canvas>
+<script>
+  const canvases = [guideCanvas, drawingCanvas];
+  const drawing = drawingCanvas.getContext('2d');
+  function size() {
+    const dpr = window.devicePixelRatio || 1;
+    for (const canvas of canvases) {
+      canvas.width = Math.floor(innerWidth * dpr);
+      canvas.height = Math.floor(innerHeight * dpr);
+      canvas.style.width = innerWidth + 'px';
+      canvas.style.height = innerHeight + 'px';
+    }
+    drawing.fillStyle = '#fff';
+    drawing.fillRect(0.02 * drawingCanvas.width, 0.02 * drawingCanvas.height, 0.04 * drawingCanvas.width, 0.04 * drawingCanvas.height);
+  }
+  addEventListener('resize', size);
+  size();
+  drawingCanvas.addEventListener('mousedown', (e) => {
+    const dpr = window.devicePixelRatio || 1;
+    drawing.fillRect(e.clientX * dpr - 2, e.clientY * dpr - 2, 4, 4);
+  });
+</script>`;
+
 async function serve() {
   const ours = await readFile(join(pageFolder, 'index.html'), 'utf8');
-  const pages = { '/index.html': ours, '/naive.html': naivePage(ours) };
+  const pages = { '/index.html': ours, '/naive.html': naivePage(ours), '/floor.html': floorPage };
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
     try {
@@ -245,31 +276,8 @@ async function markerStroke(page, cdp, { width, height }) {
   return [0.04, 0.04];
 }
 
-async function measure(browser, browserCdp, origin, file, size) {
-  const context = await browser.newContext({
-    viewport: { width: size.width, height: size.height },
-    deviceScaleFactor: size.dpr,
-    acceptDownloads: true,
-  });
-  const page = await context.newPage();
-  await page.addInitScript(probe);
-  await page.goto(`${origin}/${file}`);
-  await page.waitForFunction(() => document.getElementById('undoButton').disabled);
-  const cdp = await context.newCDPSession(page);
-  const result = {};
-
-  // Memory: from one stroke's snapshot to thirty, after collecting garbage.
-  await cdpDrag(cdp, strokePath(0, size.width, size.height), 4);
-  await pause(2000);
-  await collectGarbage(page);
-  const before = await processTreePss(browserCdp);
-  await drawRealistic(page, cdp, size, 31);
-  await pause(3000);
-  await collectGarbage(page);
-  result.snapshots_mb = (await processTreePss(browserCdp)) - before;
-
-  process.stderr.write('  stroke start and the frames\n');
-  // Stroke start and the frames of the first second of a stroke.
+// Stroke start and the frames of the first second of a stroke.
+async function timeStrokes(page, cdp, size) {
   const starts = [];
   const gaps = [];
   for (let r = 0; r < rounds; r++) {
@@ -291,8 +299,67 @@ async function measure(browser, browserCdp, origin, file, size) {
       ),
     );
   }
-  result.stroke_start_ms = median(starts);
-  result.stroke_gap_ms = median(gaps);
+  return { stroke_start_ms: median(starts), stroke_gap_ms: median(gaps) };
+}
+
+// Each resize event until the marker is back on a canvas of the new size,
+// over a series that shrinks the window and gives it back.
+async function timeSizings(page, size, marker) {
+  const sizes = [
+    [Math.round(size.width * 0.8), Math.round(size.height * 0.85)],
+    [size.width, size.height],
+  ];
+  const resizes = [];
+  for (let r = 0; r < rounds; r++) {
+    for (const [width, height] of sizes) {
+      await takeMarks(page, 'resize');
+      await page.setViewportSize({ width, height });
+      const seen = await waitForPixel(page, marker, true, width);
+      const events = await takeMarks(page, 'resize');
+      resizes.push(seen - events[0].start);
+    }
+  }
+  return median(resizes);
+}
+
+async function openPage(browser, origin, file, size) {
+  const context = await browser.newContext({
+    viewport: { width: size.width, height: size.height },
+    deviceScaleFactor: size.dpr,
+    acceptDownloads: true,
+  });
+  const page = await context.newPage();
+  await page.addInitScript(probe);
+  await page.goto(`${origin}/${file}`);
+  return { context, page, cdp: await context.newCDPSession(page) };
+}
+
+// The floor page's figures for the metrics it can show.
+async function measureFloor(browser, origin, size) {
+  const { context, page, cdp } = await openPage(browser, origin, 'floor.html', size);
+  const result = await timeStrokes(page, cdp, size);
+  result.resize_ms = await timeSizings(page, size, [0.04, 0.04]);
+  await context.close();
+  return result;
+}
+
+async function measure(browser, browserCdp, origin, file, size) {
+  const { context, page, cdp } = await openPage(browser, origin, file, size);
+  await page.waitForFunction(() => document.getElementById('undoButton').disabled);
+  const result = {};
+
+  // Memory: from one stroke's snapshot to thirty, after collecting garbage.
+  await cdpDrag(cdp, strokePath(0, size.width, size.height), 4);
+  await pause(2000);
+  await collectGarbage(page);
+  const before = await processTreePss(browserCdp);
+  await drawRealistic(page, cdp, size, 31);
+  await pause(3000);
+  await collectGarbage(page);
+  result.snapshots_mb = (await processTreePss(browserCdp)) - before;
+
+  process.stderr.write('  stroke start and the frames\n');
+  Object.assign(result, await timeStrokes(page, cdp, size));
 
   process.stderr.write('  undo of the newest snapshot\n');
   // Undo of the newest snapshot: a marker stroke, then Ctrl+Z until the
@@ -317,21 +384,7 @@ async function measure(browser, browserCdp, origin, file, size) {
   const marker = await markerStroke(page, cdp, size);
   await waitForPixel(page, marker, true);
   await pause(1500);
-  const sizes = [
-    [Math.round(size.width * 0.8), Math.round(size.height * 0.85)],
-    [size.width, size.height],
-  ];
-  const resizes = [];
-  for (let r = 0; r < rounds; r++) {
-    for (const [width, height] of sizes) {
-      await takeMarks(page, 'resize');
-      await page.setViewportSize({ width, height });
-      const seen = await waitForPixel(page, marker, true, width);
-      const events = await takeMarks(page, 'resize');
-      resizes.push(seen - events[0].start);
-    }
-  }
-  result.resize_ms = median(resizes);
+  result.resize_ms = await timeSizings(page, size, marker);
 
   process.stderr.write('  drift\n');
   // Drift: twenty sizings, each waited for, ending at the starting size.
@@ -420,17 +473,21 @@ for (const size of sizes) {
     process.stderr.write(`measuring ${variant} at ${size.name}\n`);
     results[size.name] = { ...results[size.name], [variant]: await measure(browser, browserCdp, origin, file, size) };
   }
+  process.stderr.write(`measuring the floor at ${size.name}\n`);
+  results[size.name].floor = await measureFloor(browser, origin, size);
 }
 await browser.close();
 server.close();
 
 const fmt = (v) => (Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1));
 const ratio = (ours, naive) => (ours === 0 ? (naive === 0 ? '1' : 'inf') : (naive / ours).toFixed(2));
-console.log(`${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)}`);
+// The floor column is the bare page's figure, where it has one.
+console.log(`${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)} ${'floor'.padStart(9)}`);
 for (const metric of metrics) {
   for (const size of sizes) {
-    const { ours, naive } = results[size.name];
-    console.log(`${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)}`);
+    const { ours, naive, floor } = results[size.name];
+    const least = metric in floor ? fmt(floor[metric]) : '-';
+    console.log(`${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)} ${least.padStart(9)}`);
   }
 }
 // The first size's line carries the metric's bare name; the others add their size.
