@@ -1,42 +1,29 @@
-// The command bridge in the real shell: the program's builder and context, its event loop, its
-// window and web view. The tests run inside the loop once the window is up, await page
-// promises with a deadline each, and click with xdotool. The system's default handler is a
+// The command bridge in the real shell, clicked by xdotool. The system's default handler is a
 // script that records what it was given, set up in a temporary folder before anything reads
 // the XDG folders.
 
 #include <gtest/gtest.h>
 
 #include <gdk/x11/gdkx.h>
-#include <gtk/gtk.h>
 #include <sys/stat.h>
-#include <webkit/webkit.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <sstream>
 
-#include "app.hpp"
-#include "lib.hpp"
 #include "page_scripts.hpp"
+#include "shell_harness.hpp"
 
 using namespace korvena;
-using namespace std::chrono_literals;
+using namespace shell_harness;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDrawingPage = "korvena://localhost/";
-
 struct Harness {
     fs::path temp;
     fs::path launches;  // one line per launch of the fake default handler
-    App* app = nullptr;
-    int status = 1;
 };
 Harness harness;
 
@@ -72,88 +59,8 @@ std::string recorded_launches() {
     return text.str();
 }
 
-// Runs the loop until `done` holds or the deadline passes; says whether it held.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = 20s) {
-    auto until = std::chrono::steady_clock::now() + deadline;
-    guint tick = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-    return done();
-}
-
-GtkWindow* main_window() {
-    GList* windows = gtk_application_get_windows(GTK_APPLICATION(g_application_get_default()));
-    return windows ? GTK_WINDOW(windows->data) : nullptr;
-}
-
-WebKitWebView* main_view() {
-    return WEBKIT_WEB_VIEW(gtk_widget_get_first_child(gtk_window_get_child(main_window())));
-}
-
-// What an awaited page function gave: its value as JSON, or nothing by the deadline.
-struct PageResult {
-    bool done = false;
-    std::optional<nlohmann::json> value;
-    std::string error;
-};
-
-void page_result_cb(GObject* view, GAsyncResult* result, gpointer data) {
-    // The holder outlives a wait that gave up, so a late answer lands somewhere harmless.
-    auto owner = std::unique_ptr<std::shared_ptr<PageResult>>(static_cast<std::shared_ptr<PageResult>*>(data));
-    PageResult& page = **owner;
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (value) {
-        char* json = jsc_value_to_json(value, 0);
-        page.value = json ? nlohmann::json::parse(json) : nlohmann::json();
-        g_free(json);
-        g_object_unref(value);
-    } else {
-        page.error = error ? error->message : "unknown";
-        g_clear_error(&error);
-    }
-    page.done = true;
-}
-
-// Runs `body` as an async function in the page with `arguments` (a vardict, or none) and waits
-// for what it returns.
-std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments = nullptr,
-                                       std::chrono::milliseconds deadline = 20s) {
-    auto page = std::make_shared<PageResult>();
-    webkit_web_view_call_async_javascript_function(main_view(), body.c_str(), -1, arguments, nullptr, nullptr,
-                                                   nullptr, page_result_cb, new std::shared_ptr<PageResult>(page));
-    wait_until([&] { return page->done; }, deadline);
-    return page;
-}
-
-nlohmann::json page_value(const std::string& body, GVariant* arguments = nullptr) {
-    auto page = await_page(body, arguments);
-    EXPECT_TRUE(page->done) << "the page did not answer: " << body;
-    EXPECT_EQ(page->error, "") << body;
-    return page->value.value_or(nullptr);
-}
-
-// The settled outcome of an invoke from the page: {"resolved": value} or {"rejected": reason,
-// "type": typeof reason, "isError": whether it is an Error object}.
-nlohmann::json invoke(const std::string& command, const std::string& args_js = "{}") {
-    return page_value("try { return { resolved: await window.__KORVENA__.core.invoke(" +
-                      nlohmann::json(command).dump() + ", " + args_js +
-                      ") }; } catch (e) { return { rejected: e, type: typeof e, isError: e instanceof Error }; }");
-}
-
 nlohmann::json rejected(const std::string& text) {
     return {{"rejected", text}, {"type", "string"}, {"isError", false}};
-}
-
-void load(const std::function<void(WebKitWebView*)>& start) {
-    WebKitWebView* view = main_view();
-    start(view);
-    ASSERT_TRUE(wait_until([&] { return !webkit_web_view_is_loading(view); }));
-}
-
-void load_drawing_page() {
-    load([](WebKitWebView* view) { webkit_web_view_load_uri(view, kDrawingPage); });
-    ASSERT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
 }
 
 int run_program(std::vector<std::string> argv) {
@@ -315,7 +222,7 @@ TEST_F(WebviewBridge, PagesOfAnotherOriginGetNoCommand) {
     load([](WebKitWebView* view) {
         webkit_web_view_load_html(view, "<p>elsewhere</p>", "https://example.invalid/page.html");
     });
-    const std::string key = harness.app->builder().invoke_key.text();
+    const std::string key = app().builder().invoke_key.text();
     nlohmann::json page = page_value(R"js(
         const post = (cmd) => window.webkit.messageHandlers.korvena.postMessage({ cmd, key, args: "{\"name\":\"x\"}" });
         return {
@@ -390,31 +297,12 @@ TEST_F(WebviewBridge, OutsideLinksOpenInTheDefaultHandlerOnly) {
     EXPECT_EQ(gtk_application_get_windows(GTK_APPLICATION(g_application_get_default()))->next, nullptr);
 }
 
-gboolean run_tests_cb(gpointer) {
-    GtkWindow* window = main_window();
-    if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window))) return G_SOURCE_CONTINUE;
-    harness.status = RUN_ALL_TESTS();
-    gtk_window_destroy(window);
-    return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     install_fake_handler();
-    auto app = build_app(prepare_builder(), build_context());
-    if (!app) {
-        std::cerr << app.error().message << "\n";
-        return 1;
-    }
-    harness.app = app.value().get();
-    g_timeout_add(100, run_tests_cb, nullptr);
-    auto loop = run_event_loop(*app.value());
+    int status = run_tests_in_shell();
     fs::remove_all(harness.temp);
-    if (!loop) {
-        std::cerr << loop.error().message << "\n";
-        return 1;
-    }
-    return harness.status;
+    return status;
 }
