@@ -26,10 +26,9 @@ Result<IncomingCall> decode_incoming_call(std::string_view message) {
         if (post["bytes"] != true) return Error{"the call's bytes marker is not true"};
         incoming.call.bytes_payload = true;
         incoming.call.args = nullptr;
-    } else if (post.contains("args")) {
-        if (!post["args"].is_string()) return Error{"the call's arguments are not JSON text"};
-        incoming.call.args = Json::parse(post["args"].get<std::string>(), nullptr, false);
-        if (incoming.call.args.is_discarded()) return Error{"the call's arguments are not JSON"};
+    } else if (auto args = post.find("args"); args != post.end()) {
+        // Moved, not copied: the arguments may be most of a post of many megabytes.
+        incoming.call.args = std::move(*args);
     }
     return incoming;
 }

@@ -20,9 +20,10 @@ struct IncomingCall {
     std::string invoke_key;
 };
 
-// Reads what the page-side scripts post: a JSON object with "cmd", "key" and either "args"
-// (the arguments as JSON text) or "bytes" (the call carried raw bytes). Posts that are not of
-// this form carry no usable key either.
+// Reads what the page-side scripts post: the text of one JSON object with "cmd", "key" and
+// either "args" (the arguments, any JSON value) or "bytes" (the call carried raw bytes). The
+// whole post is parsed once, however large its arguments. Posts that are not of this form
+// carry no usable key either.
 Result<IncomingCall> decode_incoming_call(std::string_view message);
 
 // A service identifier split at "|": the group between "plugin:" and the first "|", the

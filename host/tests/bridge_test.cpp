@@ -131,12 +131,19 @@ TEST(Bridge, SplitsServiceIdentifiersAtTheBars) {
 }
 
 TEST(Bridge, DecodesWhatThePageSidePosts) {
-    auto call = decode_incoming_call(R"({"cmd":"greet","key":"k","args":"{\"name\":\"World\"}"})");
+    auto call = decode_incoming_call(R"({"cmd":"greet","key":"k","args":{"name":"World"}})");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->call.command, "greet");
     EXPECT_EQ(call->invoke_key, "k");
     EXPECT_EQ(call->call.args, Json({{"name", "World"}}));
     EXPECT_FALSE(call->call.bytes_payload);
+
+    // Arguments of any JSON type reach the command, which judges them.
+    for (const char* args : {"null", "[1,2]", R"("{\"name\":\"World\"}")", "5"}) {
+        auto other = decode_incoming_call(R"({"cmd":"greet","key":"k","args":)" + std::string(args) + "}");
+        ASSERT_TRUE(other) << args;
+        EXPECT_EQ(other->call.args, Json::parse(args));
+    }
 
     auto bytes = decode_incoming_call(R"({"cmd":"greet","key":"k","bytes":true})");
     ASSERT_TRUE(bytes);
@@ -148,8 +155,8 @@ TEST(Bridge, DecodesWhatThePageSidePosts) {
 
     for (const char* bad : {"", "null", "[]", "\"greet\"", "{", R"({"cmd":"greet"})", R"({"key":"k"})",
                             R"({"cmd":5,"key":"k"})", R"({"cmd":"greet","key":null})",
-                            R"({"cmd":"greet","key":"k","args":"{not json"})",
-                            R"({"cmd":"greet","key":"k","args":{"name":"x"}})",
+                            R"({"cmd":"greet","key":"k","args":{not json}})",
+                            R"({"cmd":"greet","key":"k","args":{"name":"\ud800"}})",
                             R"({"cmd":"greet","key":"k","bytes":"yes"})"})
         EXPECT_FALSE(decode_incoming_call(bad)) << bad;
 }
@@ -157,7 +164,7 @@ TEST(Bridge, DecodesWhatThePageSidePosts) {
 TEST(Bridge, SurvivesHugeAndDeeplyNestedArguments) {
     Host host;
     std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    auto nested = decode_incoming_call(Json{{"cmd", "greet"}, {"key", "k"}, {"args", deep}}.dump());
+    auto nested = decode_incoming_call(R"({"cmd":"greet","key":"k","args":)" + deep + "}");
     ASSERT_TRUE(nested);
     EXPECT_EQ(host.call("greet", std::move(nested->call.args)),
               "error: invalid args `name` for command `greet`: command greet missing required key name");

@@ -201,7 +201,7 @@ TEST_F(WebviewBridge, AWrongKeyNeverSettles) {
         frame.contentWindow.__KORVENA__.core.invoke("greet", { name: "x" })
             .then(() => { settled = true; }, () => { settled = true; });
         const raw = await window.webkit.messageHandlers.korvena.postMessage(
-            { cmd: "greet", key: "0000000000wrong00000", args: "{\"name\":\"x\"}" });
+            '{"cmd":"greet","key":"0000000000wrong00000","args":{"name":"x"}}');
         const answered = await window.__KORVENA__.core.invoke("greet", { name: "y" });
         return { settled, raw: raw === undefined ? "undefined" : raw, answered };)js",
                                      g_variant_new_parsed("{'script': <%s>}", std::string(shell_api_script()).c_str()));
@@ -224,7 +224,8 @@ TEST_F(WebviewBridge, PagesOfAnotherOriginGetNoCommand) {
     });
     const std::string key = app().builder().invoke_key.text();
     nlohmann::json page = page_value(R"js(
-        const post = (cmd) => window.webkit.messageHandlers.korvena.postMessage({ cmd, key, args: "{\"name\":\"x\"}" });
+        const post = (cmd) =>
+            window.webkit.messageHandlers.korvena.postMessage(JSON.stringify({ cmd, key, args: { name: "x" } }));
         return {
             api: typeof window.__KORVENA__,
             internals: typeof window.__KORVENA_INTERNALS__,

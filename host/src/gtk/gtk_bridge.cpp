@@ -31,9 +31,12 @@ public:
         : reply_(webkit_script_message_reply_ref(reply)),
           context_(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))) {}
 
-    void send(const Reply& answer) {
+    void send(Reply answer) {
         if (!reply_) return;
-        Json envelope = answer ? Json{{"ok", answer.value()}} : Json{{"error", answer.error().message}};
+        // The value is moved into the envelope, not copied: a greeting may be many megabytes.
+        Json envelope = Json::object();
+        if (answer) envelope["ok"] = std::move(answer).value();
+        else envelope["error"] = answer.error().message;
         // Texts from the file system need not be UTF-8; the page gets replacement characters.
         std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
         auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
@@ -61,15 +64,21 @@ std::string origin_of(const char* uri) {
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer user_data) {
     auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(user_data), kChannelKey));
-    GCharPtr json(jsc_value_to_json(value, 0));
-    auto incoming = decode_incoming_call(json ? json.get() : "");
+    // The shell's script posts one JSON text; a post of anything else decodes as no call. Taken
+    // with its length, so the text is read exactly as the core's decoder is tested with it.
+    GBytesPtr text(jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value) : g_bytes_new(nullptr, 0));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+    auto incoming = decode_incoming_call(std::string_view(data ? data : "", size));
+    // Released before the call runs, so that a huge post is not held twice while it does.
+    text.reset();
     if (!incoming) {
         write_line("a post to the command bridge was dropped: " + incoming.error().message);
         return TRUE;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
     channel->bridge.dispatch(incoming.value(), {channel->window_label, channel->page_origin},
-                             [pending](Reply answer) { pending->send(answer); });
+                             [pending](Reply answer) { pending->send(std::move(answer)); });
     return TRUE;
 }
 

@@ -36,12 +36,16 @@
     entry.callback(data);
   }
 
-  // The key travels beside the arguments, never through JSON.stringify, so no toJSON a page
-  // defines can see it. Raw bytes travel as a marker alone: every command of this host
-  // refuses a bytes payload by name, so their contents would never be read.
+  // One JSON text, which the host parses once: posting an object would have WebKit and the
+  // host convert the arguments over and over. The text is put together here because the key
+  // must never pass through JSON.stringify beside the arguments, where a toJSON a page defines
+  // could see it; the command and the key are strings, which call no toJSON. Raw bytes travel
+  // as a marker alone: every command of this host refuses a bytes payload by name, so their
+  // contents would never be read.
   function envelope(cmd, args) {
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return { cmd, key: invokeKey, bytes: true };
-    return { cmd, key: invokeKey, args: stringify(args) ?? "null" };
+    const head = '{"cmd":' + stringify(cmd) + ',"key":' + stringify(invokeKey);
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return head + ',"bytes":true}';
+    return head + ',"args":' + (stringify(args) ?? "null") + "}";
   }
 
   // Settles with the host's value or its error text. Errors are always plain strings.
