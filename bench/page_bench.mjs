@@ -69,8 +69,9 @@ function naivePage(html) {
 
 // What this machine takes at least for the same events at the same size:
 // two canvases that are sized to the window on every resize event, with a
-// spot painted where the marker stroke lies, and a dot drawn on a press.
-// Where a goal is below these figures, no page can meet it here.
+// spot painted where the marker stroke lies, and one plain line for each
+// movement of a press. Where a goal is below these figures, no page can meet
+// it here.
 const floorPage = `<!DOCTYPE html>
 <body style="margin:0; overflow:hidden; background:#111827">
 <canvas id="guideCanvas" style="position:absolute"></canvas>
@@ -91,10 +92,24 @@ const floorPage = `<!DOCTYPE html>
   }
   addEventListener('resize', size);
   size();
+  let last = null;
   drawingCanvas.addEventListener('mousedown', (e) => {
+    last = [e.clientX, e.clientY];
     const dpr = window.devicePixelRatio || 1;
     drawing.fillRect(e.clientX * dpr - 2, e.clientY * dpr - 2, 4, 4);
   });
+  drawingCanvas.addEventListener('mousemove', (e) => {
+    if (!last) return;
+    const dpr = window.devicePixelRatio || 1;
+    drawing.strokeStyle = '#fff';
+    drawing.lineWidth = 2 * dpr;
+    drawing.beginPath();
+    drawing.moveTo(last[0] * dpr, last[1] * dpr);
+    drawing.lineTo(e.clientX * dpr, e.clientY * dpr);
+    drawing.stroke();
+    last = [e.clientX, e.clientY];
+  });
+  drawingCanvas.addEventListener('mouseup', () => (last = null));
 </script>`;
 
 async function serve() {
@@ -337,7 +352,10 @@ async function openPage(browser, origin, file, size) {
 // The floor page's figures for the metrics it can show.
 async function measureFloor(browser, origin, size) {
   const { context, page, cdp } = await openPage(browser, origin, 'floor.html', size);
+  await takeMarks(page, 'mousemove');
   const result = await timeStrokes(page, cdp, size);
+  // A plain line per movement: the least a stroke step can take.
+  result.step36_ms = median((await takeMarks(page, 'mousemove')).map((m) => m.end - m.start));
   result.resize_ms = await timeSizings(page, size, [0.04, 0.04]);
   await context.close();
   return result;
