@@ -48,10 +48,21 @@ const naiveBodies = {
         });`,
 };
 
+// The export's floor: the same click, panel and download of a file that
+// needs no picture work at all.
+const exportFloorBodies = {
+  downloadCanvas: `whenPictureReady(() => {
+          const link = document.createElement('a');
+          link.download = 'korvena.png';
+          link.href = URL.createObjectURL(new Blob([]));
+          link.click();
+        });`,
+};
+
 // Replaces the body of each named inner function; the bodies hold no braces
 // inside strings, so counting braces finds each body's end.
-function naivePage(html) {
-  for (const [name, body] of Object.entries(naiveBodies)) {
+function withBodies(html, bodies) {
+  for (const [name, body] of Object.entries(bodies)) {
     const head = html.match(new RegExp(`function ${name}\\([^)]*\\) \\{`));
     if (!head) throw new Error(`the page has no function ${name}: the reference cannot be made`);
     const start = head.index + head[0].length;
@@ -114,7 +125,12 @@ const floorPage = `<!DOCTYPE html>
 
 async function serve() {
   const ours = await readFile(join(pageFolder, 'index.html'), 'utf8');
-  const pages = { '/index.html': ours, '/naive.html': naivePage(ours), '/floor.html': floorPage };
+  const pages = {
+    '/index.html': ours,
+    '/naive.html': withBodies(ours, naiveBodies),
+    '/floor.html': floorPage,
+    '/export-floor.html': withBodies(ours, exportFloorBodies),
+  };
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
     try {
@@ -337,6 +353,36 @@ async function timeSizings(page, size, marker) {
   return median(resizes);
 }
 
+// Export: the longest stretch in which the page's thread ran no task,
+// from the click on Download until the file arrives.
+async function timeExports(page) {
+  const blocks = [];
+  for (let r = 0; r < Math.min(rounds, 3); r++) {
+    await openPanel(page);
+    await pause(1000);
+    await page.evaluate(() => {
+      window.longestBlock = 0;
+      let last = performance.now();
+      const channel = new MessageChannel();
+      window.beating = true;
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        window.longestBlock = Math.max(window.longestBlock, now - last);
+        last = now;
+        if (window.beating) channel.port2.postMessage(0);
+      };
+      channel.port2.postMessage(0);
+    });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+    await download.path();
+    blocks.push(await page.evaluate(() => {
+      window.beating = false;
+      return window.longestBlock;
+    }));
+  }
+  return median(blocks);
+}
+
 async function openPage(browser, origin, file, size) {
   const context = await browser.newContext({
     viewport: { width: size.width, height: size.height },
@@ -358,6 +404,10 @@ async function measureFloor(browser, origin, size) {
   result.step36_ms = median((await takeMarks(page, 'mousemove')).map((m) => m.end - m.start));
   result.resize_ms = await timeSizings(page, size, [0.04, 0.04]);
   await context.close();
+  const exporting = await openPage(browser, origin, 'export-floor.html', size);
+  await exporting.page.waitForFunction(() => document.getElementById('undoButton').disabled);
+  result.export_block_ms = await timeExports(exporting.page);
+  await exporting.context.close();
   return result;
 }
 
@@ -426,33 +476,7 @@ async function measure(browser, browserCdp, origin, file, size) {
   });
 
   process.stderr.write('  export\n');
-  // Export: the longest stretch in which the page's thread ran no task,
-  // from the click on Download until the file arrives.
-  const blocks = [];
-  for (let r = 0; r < Math.min(rounds, 3); r++) {
-    await openPanel(page);
-    await pause(1000);
-    await page.evaluate(() => {
-      window.longestBlock = 0;
-      let last = performance.now();
-      const channel = new MessageChannel();
-      window.beating = true;
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        window.longestBlock = Math.max(window.longestBlock, now - last);
-        last = now;
-        if (window.beating) channel.port2.postMessage(0);
-      };
-      channel.port2.postMessage(0);
-    });
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
-    await download.path();
-    blocks.push(await page.evaluate(() => {
-      window.beating = false;
-      return window.longestBlock;
-    }));
-  }
-  result.export_block_ms = median(blocks);
+  result.export_block_ms = await timeExports(page);
 
   process.stderr.write('  the costliest stroke step\n');
   // The costliest stroke step: 36 sectors, glow 30, width 20.
