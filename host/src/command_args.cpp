@@ -38,11 +38,17 @@ Result<const Json*> CommandArgs::lookup(std::string_view key) const {
     return invalid(key, "command " + command_ + " missing required key " + std::string(key));
 }
 
-Result<std::string> CommandArgs::text(std::string_view key, std::string_view expected) const {
+Result<std::string_view> CommandArgs::text_view(std::string_view key, std::string_view expected) const {
     auto value = lookup(key);
     if (!value) return value.error();
     if (!value.value()->is_string()) return wrong_type(key, *value.value(), expected);
-    return value.value()->get<std::string>();
+    return std::string_view(value.value()->get_ref<const std::string&>());
+}
+
+Result<std::string> CommandArgs::text(std::string_view key, std::string_view expected) const {
+    auto value = text_view(key, expected);
+    if (!value) return value.error();
+    return std::string(value.value());
 }
 
 Result<std::optional<std::string>> CommandArgs::optional_text(std::string_view key) const {

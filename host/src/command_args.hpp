@@ -24,6 +24,9 @@ public:
 
     // `expected` names what was wanted in the type error, such as "a string".
     Result<std::string> text(std::string_view key, std::string_view expected = "a string") const;
+    // The same text where it stands in the call, for one that may be megabytes long and is only
+    // read while the call lasts.
+    Result<std::string_view> text_view(std::string_view key, std::string_view expected = "a string") const;
     // Absent and null both mean "not given".
     Result<std::optional<std::string>> optional_text(std::string_view key) const;
     Result<std::vector<std::string>> text_list(std::string_view key) const;
