@@ -124,6 +124,9 @@ TEST_F(WebviewBridge, GreetRoundTrip) {
               (nlohmann::json{{"resolved", "Hello, World! This greeting came from korvena's native host!"}}));
     EXPECT_EQ(invoke("greet", "{ name: 'World', extra: 1 }"),
               (nlohmann::json{{"resolved", "Hello, World! This greeting came from korvena's native host!"}}));
+    // Lone surrogates, in a value or a key, arrive as U+FFFD instead of losing the call.
+    EXPECT_EQ(invoke("greet", "{ name: 'a\\ud800\\ud800b', '\\udc00': 1 }"),
+              (nlohmann::json{{"resolved", "Hello, a\uFFFD\uFFFDb! This greeting came from korvena's native host!"}}));
 }
 
 TEST_F(WebviewBridge, RejectionsArrivePlainStrings) {

@@ -43,9 +43,19 @@
   // as a marker alone: every command of this host refuses a bytes payload by name, so their
   // contents would never be read.
   function envelope(cmd, args) {
-    const head = '{"cmd":' + stringify(cmd) + ',"key":' + stringify(invokeKey);
+    const head = '{"cmd":' + wellFormed(stringify(cmd)) + ',"key":' + stringify(invokeKey);
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return head + ',"bytes":true}';
-    return head + ',"args":' + (stringify(args) ?? "null") + "}";
+    return head + ',"args":' + wellFormed(stringify(args) ?? "null") + "}";
+  }
+
+  // JSON.stringify writes a lone surrogate as an escape that is no character at all, and the
+  // host, which reads text as UTF-8, would have to drop the whole call. It travels as U+FFFD
+  // instead, as a browser does when it sends such a string anywhere. Paired surrogates are
+  // written as themselves, so every such escape is a lone one; an even run of backslashes
+  // before it is escaped backslashes, not the escape's own.
+  const loneSurrogate = /(?<!\\)((?:\\\\)*)\\u[dD][89abcdefABCDEF][0-9a-fA-F]{2}/g;
+  function wellFormed(json) {
+    return json.replace(loneSurrogate, "$1\\ufffd");
   }
 
   // Settles with the host's value or its error text. Errors are always plain strings.
