@@ -18,9 +18,14 @@ include_guard(GLOBAL)
 
 option(KORVENA_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
+# WebKit and JavaScriptCore are built without RTTI, and inline code of the C++ library that
+# they share with us (the control block of shared_ptr, for one) binds to our copies when the
+# program runs. UndefinedBehaviorSanitizer's vptr check in those copies cannot read the type of
+# their objects and stops the program on valid ones: it did so whenever WebKit released the
+# script context of the bridge's posts after a few idle seconds. So the vptr check is off.
 if(KORVENA_SANITIZE)
-  set(KORVENA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
-                              -fno-omit-frame-pointer)
+  set(KORVENA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr
+                              -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${KORVENA_SANITIZER_FLAGS})
   add_link_options(${KORVENA_SANITIZER_FLAGS})
 endif()
