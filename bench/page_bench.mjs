@@ -79,9 +79,9 @@ function withBodies(html, bodies) {
 }
 
 // What this machine takes at least for the same events at the same size:
-// two canvases that are sized to the window on every resize event, with a
-// spot painted where the marker stroke lies, and one plain line for each
-// movement of a press. Where a goal is below these figures, no page can meet
+// two canvases that are sized to the window on every resize event, a line
+// across the lower one and a spot painted where the marker stroke lies on
+// the upper one, and one plain line for each movement of a press. Where a goal is below these figures, no page can meet
 // it here.
 const floorPage = `<!DOCTYPE html>
 <body style="margin:0; overflow:hidden; background:#111827">
@@ -89,6 +89,7 @@ const floorPage = `<!DOCTYPE html>
 <canvas id="drawingCanvas" style="position:absolute"></canvas>
 <script>
   const canvases = [guideCanvas, drawingCanvas];
+  const guides = guideCanvas.getContext('2d');
   const drawing = drawingCanvas.getContext('2d');
   function size() {
     const dpr = window.devicePixelRatio || 1;
@@ -98,6 +99,11 @@ const floorPage = `<!DOCTYPE html>
       canvas.style.width = innerWidth + 'px';
       canvas.style.height = innerHeight + 'px';
     }
+    guides.strokeStyle = '#444';
+    guides.beginPath();
+    guides.moveTo(0, 0);
+    guides.lineTo(guideCanvas.width, guideCanvas.height);
+    guides.stroke();
     drawing.fillStyle = '#fff';
     drawing.fillRect(0.02 * drawingCanvas.width, 0.02 * drawingCanvas.height, 0.04 * drawingCanvas.width, 0.04 * drawingCanvas.height);
   }
