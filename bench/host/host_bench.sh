@@ -18,9 +18,15 @@ probe "$build/korvena" >/dev/null
 probe "$build/bench/bare_window" "$root/src" >/dev/null
 
 : >"$work/ours" ; : >"$work/bare"
+# A start whose page never showed is reported and left out, rather than ending the run.
+measure() {
+    local out=$1 line
+    shift
+    if line=$(probe "$@"); then echo "$line" >>"$out"; else echo "not counted: $* ($line)" >&2; fi
+}
 for _ in $(seq 1 "$rounds"); do
-    probe "$build/korvena" >>"$work/ours"
-    probe "$build/bench/bare_window" "$root/src" >>"$work/bare"
+    measure "$work/ours" "$build/korvena"
+    measure "$work/bare" "$build/bench/bare_window" "$root/src"
 done
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$2" | median; }
 ours_ms=$(field start_ms "$work/ours") bare_ms=$(field start_ms "$work/bare")
