@@ -23,12 +23,26 @@ async function waitForPicture(page, expected, context) {
   assert.fail(`${context}: the picture differs from the one recorded`);
 }
 
+// Every encoding worker the page has started, and whether it has stopped.
+function watchWorkers(page) {
+  const workers = [];
+  page.on('worker', (worker) => {
+    const entry = { stopped: false };
+    worker.on('close', () => (entry.stopped = true));
+    workers.push(entry);
+  });
+  return workers;
+}
+
 // Snapshots below the top of a stack are held compressed, the top ones as
 // copies; either way undo and redo must bring back every pixel, including
-// the half-transparent ones of glow, rainbow and erased edges.
+// the half-transparent ones of glow, rainbow and erased edges. Halfway, the
+// page is left idle until its encoding worker has stopped, so the later
+// snapshots are encoded by a worker started anew.
 test('undo and redo bring back each earlier picture exactly, at every depth', async () => {
   for (const deviceScaleFactor of [1, 2]) {
     const page = await openPage(env, { deviceScaleFactor });
+    const workers = watchWorkers(page);
     await openPanel(page);
     await clickToggle(page, 'glowToggle');
     await clickToggle(page, 'rainbowToggle');
@@ -42,9 +56,15 @@ test('undo and redo bring back each earlier picture exactly, at every depth', as
       [[100, 80], [130, 60]],
       [[280, 200], [300, 220]],
     ];
-    for (const points of strokes) {
+    for (const [index, points] of strokes.entries()) {
       await drag(page, points);
       pictures.push(await picture(page));
+      if (index === 2) {
+        for (let tries = 0; !(workers.length > 0 && workers.every((w) => w.stopped)); tries++) {
+          assert.ok(tries < 100, 'the idle encoding worker never stopped');
+          await page.waitForTimeout(100);
+        }
+      }
     }
     await openPanel(page);
     await clickToggle(page, 'eraserToggle');
@@ -58,5 +78,6 @@ test('undo and redo bring back each earlier picture exactly, at every depth', as
       await page.keyboard.press('Control+y');
       await waitForPicture(page, pictures[k], `ratio ${deviceScaleFactor}, redo to picture ${k}`);
     }
+    assert.ok(workers.length >= 2, 'no encoding worker was started after the idle one stopped');
   }
 });
