@@ -14,6 +14,7 @@ import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { clickToggle, openPanel, setSlider } from '../tests/page/helpers.mjs';
 
 const pageFolder = fileURLToPath(new URL('../src/', import.meta.url));
 const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined);
@@ -212,23 +213,6 @@ async function cdpDrag(cdp, points, spacing = 16) {
   await send('mouseReleased', points.at(-1), 0);
 }
 
-async function openPanel(page) {
-  await page.click('#openSettingsButton');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('settingsModal')).visibility === 'visible');
-}
-
-async function setSlider(page, id, value) {
-  const slider = page.locator(`#${id}`);
-  await slider.focus();
-  await page.keyboard.press('Home');
-  const min = Number(await slider.getAttribute('min'));
-  for (let v = min; v < value; v++) await page.keyboard.press('ArrowRight');
-}
-
-async function toggle(page, id) {
-  await page.click(`.toggle-switch:has(#${id}) .slider`);
-}
-
 async function closePanel(page) {
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('settingsModal')).visibility === 'hidden');
@@ -238,7 +222,7 @@ async function drawRealistic(page, cdp, { width, height }, strokes) {
   for (let k = 0; k < strokes; k++) {
     if (k % 10 === 3 || k % 10 === 7) {
       await openPanel(page);
-      await toggle(page, k % 10 === 3 ? 'rainbowToggle' : 'glowToggle');
+      await clickToggle(page, k % 10 === 3 ? 'rainbowToggle' : 'glowToggle');
       await setSlider(page, 'lineWidth', 2 + (k % 5) * 2);
       await closePanel(page);
     }
@@ -489,7 +473,7 @@ async function measure(browser, browserCdp, origin, file, size) {
   await openPanel(page);
   await setSlider(page, 'sectors', 36);
   await setSlider(page, 'lineWidth', 20);
-  if (!(await page.isChecked('#glowToggle'))) await toggle(page, 'glowToggle');
+  if (!(await page.isChecked('#glowToggle'))) await clickToggle(page, 'glowToggle');
   await setSlider(page, 'glowStrength', 30);
   await closePanel(page);
   await takeMarks(page, 'mousemove');
