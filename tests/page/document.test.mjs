@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { openPage, openPanel, pageFolder, useBrowser } from './helpers.mjs';
+import { newContext, openPage, openPanel, pageFolder, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
 
@@ -108,7 +108,7 @@ test('the page asks for nothing but files of its own folder, by relative referen
   assert.deepEqual(references.sort(), ['feather.min.js', 'tailwind.css']);
 
   const requests = [];
-  const context = await env.browser.newContext({ viewport: { width: 400, height: 300 } });
+  const context = await newContext(env, { viewport: { width: 400, height: 300 } });
   t.after(() => context.close());
   context.on('request', (request) => requests.push(request.url()));
   const page = await context.newPage();

@@ -1,8 +1,10 @@
 // Shared set-up for the page tests: Debian's Chromium driven through
 // playwright-core, the page folder served from a loopback server, and small
 // readers for canvas pixels. Every test file starts one browser with a fresh
-// profile and opens a context per test.
-import { after, before } from 'node:test';
+// profile and opens a context per test. An error that the page throws and
+// nothing catches fails the test that was running.
+import { after, afterEach, before } from 'node:test';
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
@@ -38,7 +40,7 @@ function servePageFolder() {
 // Starts the browser and the server for the calling test file and closes them
 // after its last test. The returned object is filled in once they run.
 export function useBrowser() {
-  const env = { browser: null, origin: null, pages: new Map() };
+  const env = { browser: null, origin: null, pages: new Map(), pageErrors: [] };
   let server;
   before(async () => {
     server = await servePageFolder();
@@ -57,11 +59,20 @@ export function useBrowser() {
       ],
     });
   });
+  afterEach(() => assert.deepEqual(env.pageErrors.splice(0), [], 'errors that the page left uncaught'));
   after(async () => {
     await env.browser?.close();
     await new Promise((resolve) => server?.close(resolve));
   });
   return env;
+}
+
+// A browser context whose pages' uncaught errors and unhandled rejections,
+// in frames too, are collected for the check after each test.
+export async function newContext(env, options) {
+  const context = await env.browser.newContext(options);
+  context.on('weberror', (error) => env.pageErrors.push(String(error.error())));
+  return context;
 }
 
 // Opens the drawing page afresh and waits for its set-up to finish (the last
@@ -75,7 +86,7 @@ export async function openPage(env, { width = 400, height = 300, deviceScaleFact
     page.removeAllListeners();
     await page.setViewportSize({ width, height });
   } else {
-    const context = await env.browser.newContext({
+    const context = await newContext(env, {
       viewport: { width, height },
       deviceScaleFactor,
       hasTouch,
@@ -175,3 +186,4 @@ export async function setSlider(page, id, value) {
 export function clickToggle(page, id) {
   return page.click(`.toggle-switch:has(#${id}) .slider`);
 }
+

@@ -17,7 +17,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { useBrowser } from './helpers.mjs';
+import { newContext, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
 
@@ -800,7 +800,7 @@ for (const seed of seeds) {
   test(`a random user, seed ${seed}: ${actionsPerSeed} actions`, async () => {
     const rng = random(seed ^ 0x5eed);
     const deviceScaleFactor = rng.pick([1, 1, 1.25, 2]);
-    const context = await env.browser.newContext({
+    const context = await newContext(env, {
       viewport: { width: rng.int(260, 560), height: rng.int(220, 420) },
       deviceScaleFactor,
       hasTouch: true,
@@ -827,7 +827,7 @@ for (const seed of seeds) {
 // and the sizing then stretched it with the old picture, away from where the
 // pointer went.
 test('a stroke right after a change of size lands where the pointer went', async () => {
-  const context = await env.browser.newContext({ viewport: { width: 400, height: 300 } });
+  const context = await newContext(env, { viewport: { width: 400, height: 300 } });
   try {
     const { page, frame } = await openInFrame(context);
     const cdp = await context.newCDPSession(page);
