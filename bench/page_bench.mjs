@@ -9,14 +9,27 @@
 // page needs at least on this machine for a press and a sizing.
 //
 //   node bench/page_bench.mjs [--rounds N] [--size 800x600@1]
+//
+// The page marks each function whose body the reference swaps with the
+// comment line below, just above the function. The benchmark stops before
+// measuring anything when the page's marks and the swapped functions differ.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { clickToggle, openPanel, setSlider } from '../tests/page/helpers.mjs';
+import { clickToggle, findPageFunction, openPanel, setSlider } from '../tests/page/helpers.mjs';
+
+const usage = `usage: node bench/page_bench.mjs [--rounds N] [--size 1920x1080@2|800x600@1]
+  --rounds N   rounds of each timed action (5 by default)
+  --size S     only this window size (both by default)`;
+if (process.argv.includes('--help')) {
+  console.log(usage);
+  process.exit(0);
+}
 
 const pageFolder = fileURLToPath(new URL('../src/', import.meta.url));
+const MARK = "// Rewritten by the benchmark's naive reference.";
 const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined);
 const rounds = Number(option('--rounds')) || 5;
 
@@ -60,21 +73,31 @@ const exportFloorBodies = {
         });`,
 };
 
-// Replaces the body of each named inner function; the bodies hold no braces
-// inside strings, so counting braces finds each body's end.
+// The functions that the page marks for the reference must be exactly the
+// ones it swaps: a mark without a literal body here, or a swapped function
+// that the page no longer marks, ends the benchmark before it measures.
+function checkMarks(html) {
+  const marked = [...html.matchAll(new RegExp(`${MARK}\\n\\s*function (\\w+)\\(`, 'g'))].map(([, name]) => name);
+  const swapped = Object.keys(naiveBodies);
+  const problems = [
+    ...swapped.filter((name) => !marked.includes(name)).map((name) => `no function ${name} is marked`),
+    ...marked.filter((name) => !swapped.includes(name)).map((name) => `function ${name} is marked but has no literal body`),
+  ];
+  if (problems.length > 0) {
+    console.error(
+      `page_bench: the naive reference cannot be made from src/index.html:\n  ${problems.join('\n  ')}\n` +
+        `The page marks each function with the line "${MARK}" just above it;\n` +
+        'naiveBodies in bench/page_bench.mjs holds their literal bodies.',
+    );
+    process.exit(1);
+  }
+}
+
+// Replaces the body of each named inner function.
 function withBodies(html, bodies) {
   for (const [name, body] of Object.entries(bodies)) {
-    const head = html.match(new RegExp(`function ${name}\\([^)]*\\) \\{`));
-    if (!head) throw new Error(`the page has no function ${name}: the reference cannot be made`);
-    const start = head.index + head[0].length;
-    let depth = 1;
-    let end = start;
-    while (depth > 0) {
-      const ch = html[end++];
-      if (ch === '{') depth++;
-      else if (ch === '}') depth--;
-    }
-    html = `${html.slice(0, start)}\n        ${body}\n      ${html.slice(end - 1)}`;
+    const { bodyStart, end } = findPageFunction(html, name);
+    html = `${html.slice(0, bodyStart)}\n        ${body}\n      ${html.slice(end - 1)}`;
   }
   return html;
 }
@@ -132,6 +155,7 @@ const floorPage = `<!DOCTYPE html>
 
 async function serve() {
   const ours = await readFile(join(pageFolder, 'index.html'), 'utf8');
+  checkMarks(ours);
   const pages = {
     '/index.html': ours,
     '/naive.html': withBodies(ours, naiveBodies),

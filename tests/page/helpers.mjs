@@ -187,3 +187,23 @@ export function clickToggle(page, id) {
   return page.click(`.toggle-switch:has(#${id}) .slider`);
 }
 
+// The source of the page script's function `name`, from its keyword to its
+// closing brace: where it starts, where its body starts and the index after
+// its end. Braces are counted, so a function whose strings hold an unmatched
+// brace would be cut wrongly; the page has none. A name that the page does
+// not define exactly once is an error.
+export function findPageFunction(html, name) {
+  const heads = [...html.matchAll(new RegExp(`function ${name}\\([^)]*\\) \\{`, 'g'))];
+  if (heads.length !== 1) throw new Error(`the page defines function ${name} ${heads.length} times, not once`);
+  const start = heads[0].index;
+  const bodyStart = start + heads[0][0].length;
+  let depth = 1;
+  let end = bodyStart;
+  while (depth > 0) {
+    if (end >= html.length) throw new Error(`function ${name} has no end`);
+    const ch = html[end++];
+    if (ch === '{') depth++;
+    else if (ch === '}') depth--;
+  }
+  return { start, bodyStart, end };
+}

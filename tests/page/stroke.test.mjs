@@ -1,10 +1,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import {
   clickToggle,
   drag,
+  findPageFunction,
   openPage,
   openPanel,
+  pageFolder,
   paintedPixels,
   readPixels,
   setSlider,
@@ -17,18 +21,18 @@ const env = useBrowser();
 // The window is 400 by 300 CSS px throughout, so the centre is (200, 150).
 const center = [200, 150];
 
-// Where the copies of a movement belong, worked out in polar form: every copy
+// Where the copies of points belong, worked out in polar form: every copy
 // keeps the distance from the centre, the turned copies add i sector angles
-// (clockwise on screen) and the mirrored ones negate the angle first.
-function expectedCopies([from, to], sectors) {
-  const polar = ([x, y]) => [Math.hypot(x - center[0], y - center[1]), Math.atan2(y - center[1], x - center[0])];
-  const cartesian = ([r, a]) => [center[0] + r * Math.cos(a), center[1] + r * Math.sin(a)];
-  const [p, q] = [polar(from), polar(to)];
+// (clockwise on screen) and the mirrored ones negate the angle first. Copy
+// 2i is turned, copy 2i + 1 mirrored.
+function expectedCopies(points, sectors, [cx, cy] = center) {
+  const polar = points.map(([x, y]) => [Math.hypot(x - cx, y - cy), Math.atan2(y - cy, x - cx)]);
+  const cartesian = (r, a) => [cx + r * Math.cos(a), cy + r * Math.sin(a)];
   const copies = [];
   for (let i = 0; i < sectors; i++) {
     const turn = (i * 2 * Math.PI) / sectors;
-    copies.push([cartesian([p[0], p[1] + turn]), cartesian([q[0], q[1] + turn])]);
-    copies.push([cartesian([p[0], -p[1] + turn]), cartesian([q[0], -q[1] + turn])]);
+    copies.push(polar.map(([r, a]) => cartesian(r, a + turn)));
+    copies.push(polar.map(([r, a]) => cartesian(r, -a + turn)));
   }
   return copies;
 }
@@ -44,6 +48,43 @@ async function setSectors(page, sectors) {
   await setSlider(page, 'sectors', sectors);
   await page.keyboard.press('Escape');
 }
+
+// The one function that places both the guides and the strokes, taken from
+// the page's source and run in the page.
+test('the symmetric copies turn clockwise about the centre and mirror across the horizontal line first', async () => {
+  const html = await readFile(join(pageFolder, 'index.html'), 'utf8');
+  const { start, end } = findPageFunction(html, 'symmetricCopies');
+  // [window, sectors, point, places written out as [copy, x, y]]
+  const cases = [
+    [[400, 300], 2, [250, 100], [[0, 250, 100], [1, 250, 200], [2, 150, 200], [3, 150, 100]]],
+    // On the mirror line each mirrored copy falls on its turned one; a
+    // quarter turn points down.
+    [[400, 300], 12, [300, 150], [[0, 300, 150], [1, 300, 150], [6, 200, 250], [7, 200, 250], [12, 100, 150]]],
+    [[400, 300], 36, [262, 138], [[18, 212, 212], [1, 262, 162]]],
+    // An odd size puts the centre on a half pixel; a point there stays put.
+    [[401, 301], 7, [200.5, 150.5], Array.from({ length: 14 }, (_, k) => [k, 200.5, 150.5])],
+  ];
+  const page = await openPage(env);
+  const results = await page.evaluate(
+    ([source, cases]) => {
+      const symmetricCopies = new Function(`return ${source}`)();
+      return cases.map(([[w, h], sectors, point]) => {
+        const { turned, mirrored } = symmetricCopies(w, h, sectors, [point]);
+        return turned.flatMap((copy, i) => [copy[0], mirrored[i][0]]);
+      });
+    },
+    [html.slice(start, end), cases],
+  );
+  const close = ([x, y], [ex, ey]) => Math.abs(x - ex) < 1e-9 && Math.abs(y - ey) < 1e-9;
+  for (const [k, [[w, h], sectors, point, written]] of cases.entries()) {
+    const found = results[k];
+    const expected = expectedCopies([point], sectors, [w / 2, h / 2]).map(([place]) => place);
+    assert.equal(found.length, 2 * sectors, `${sectors} sectors: number of copies`);
+    const check = (i, want) => assert.ok(close(found[i], want), `${sectors} sectors, copy ${i}: ${found[i]}, not ${want}`);
+    expected.forEach((want, i) => check(i, want));
+    for (const [i, x, y] of written) check(i, [x, y]);
+  }
+});
 
 test('one movement is painted at every turned and mirrored place and nowhere else', async () => {
   const movement = [
