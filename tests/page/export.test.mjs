@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { clickToggle, drag, openPage, openPanel, setSlider, useBrowser, waitForPaint } from './helpers.mjs';
+import { clickToggle, drag, openPage, openPanel, panelShown, setSlider, useBrowser, waitForPaint } from './helpers.mjs';
 
 const env = useBrowser();
 
@@ -89,4 +89,39 @@ test('two clicks on Download give two downloads', async () => {
   const names = [];
   for (let i = 0; i < 2; i++) names.push((await download(page)).suggestedFilename());
   assert.deepEqual(names, ['korvena.png', 'korvena.png']);
+});
+
+// While failCapture is set, the canvases cannot be captured as bitmaps, the
+// export's first step.
+const failingCapture = `{
+  const capture = window.createImageBitmap;
+  window.createImageBitmap = (source, ...rest) =>
+    window.failCapture && source instanceof HTMLCanvasElement
+      ? Promise.reject(new Error('no capture'))
+      : capture(source, ...rest);
+}`;
+
+test('a failed export says so on the console, starts no download and leaves the page working', async () => {
+  const page = await openPage(env, { initScript: failingCapture });
+  const errors = [];
+  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  const downloads = [];
+  page.on('download', (file) => downloads.push(file));
+  await page.evaluate(() => (window.failCapture = true));
+  await openPanel(page);
+  await page.click('#downloadButton');
+  for (let tries = 0; errors.length === 0; tries++) {
+    assert.ok(tries < 100, 'the failed export left no message on the console');
+    await page.waitForTimeout(50);
+  }
+  assert.match(errors[0], /could not be exported.*no capture/);
+  assert.equal(await panelShown(page), false);
+
+  await page.evaluate(() => (window.failCapture = false));
+  await drag(page, [[250, 100], [280, 120]]);
+  await waitForPaint(page, [[265, 110]]);
+  await page.keyboard.press('Control+z');
+  await waitForPaint(page, [[265, 110]], false);
+  assert.equal((await download(page)).suggestedFilename(), 'korvena.png');
+  assert.equal(downloads.length, 1);
 });
