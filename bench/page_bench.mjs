@@ -30,7 +30,8 @@ if (process.argv.includes('--help')) {
 
 const pageFolder = fileURLToPath(new URL('../src/', import.meta.url));
 const MARK = "// Rewritten by the benchmark's naive reference.";
-const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined);
+const option = (name) =>
+  process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined;
 const rounds = Number(option('--rounds')) || 5;
 
 const naiveBodies = {
@@ -77,11 +78,15 @@ const exportFloorBodies = {
 // ones it swaps: a mark without a literal body here, or a swapped function
 // that the page no longer marks, ends the benchmark before it measures.
 function checkMarks(html) {
-  const marked = [...html.matchAll(new RegExp(`${MARK}\\n\\s*function (\\w+)\\(`, 'g'))].map(([, name]) => name);
+  const marked = [...html.matchAll(new RegExp(`${MARK}\\n\\s*function (\\w+)\\(`, 'g'))].map(
+    ([, name]) => name,
+  );
   const swapped = Object.keys(naiveBodies);
   const problems = [
     ...swapped.filter((name) => !marked.includes(name)).map((name) => `no function ${name} is marked`),
-    ...marked.filter((name) => !swapped.includes(name)).map((name) => `function ${name} is marked but has no literal body`),
+    ...marked
+      .filter((name) => !swapped.includes(name))
+      .map((name) => `function ${name} is marked but has no literal body`),
   ];
   if (problems.length > 0) {
     console.error(
@@ -166,7 +171,11 @@ async function serve() {
     const path = new URL(request.url, 'http://localhost').pathname;
     try {
       const body = pages[path] ?? (await readFile(join(pageFolder, path.replace(/^\/+/, ''))));
-      const type = path.endsWith('.html') ? 'text/html' : path.endsWith('.css') ? 'text/css' : 'text/javascript';
+      const type = path.endsWith('.html')
+        ? 'text/html'
+        : path.endsWith('.css')
+          ? 'text/css'
+          : 'text/javascript';
       response.writeHead(200, { 'content-type': type });
       response.end(body);
     } catch {
@@ -184,17 +193,23 @@ async function serve() {
 const probe = () => {
   window.benchMarks = [];
   const frameEnd = () =>
-    new Promise((resolve) => requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now());
-      channel.port2.postMessage(0);
-    }));
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(0);
+      }),
+    );
   for (const type of ['mousedown', 'mousemove', 'keydown', 'resize']) {
-    window.addEventListener(type, (e) => {
-      const mark = { type, start: type === 'resize' ? performance.now() : e.timeStamp, end: null };
-      window.benchMarks.push(mark);
-      frameEnd().then((end) => (mark.end = end));
-    }, true);
+    window.addEventListener(
+      type,
+      (e) => {
+        const mark = { type, start: type === 'resize' ? performance.now() : e.timeStamp, end: null };
+        window.benchMarks.push(mark);
+        frameEnd().then((end) => (mark.end = end));
+      },
+      true,
+    );
   }
   window.frameTimes = [];
   const tick = (t) => {
@@ -216,7 +231,7 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 function strokePath(k, width, height) {
   const cx = width / 2;
   const cy = height / 2;
-  const r0 = (0.12 + 0.33 * ((k * 7) % 11) / 11) * Math.min(width, height);
+  const r0 = (0.12 + (0.33 * ((k * 7) % 11)) / 11) * Math.min(width, height);
   return Array.from({ length: 40 }, (_, i) => {
     const t = i / 39;
     const angle = 0.15 + 0.5 * t + k * 0.21;
@@ -239,7 +254,9 @@ async function cdpDrag(cdp, points, spacing = 16) {
 
 async function closePanel(page) {
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('settingsModal')).visibility === 'hidden');
+  await page.waitForFunction(
+    () => getComputedStyle(document.getElementById('settingsModal')).visibility === 'hidden',
+  );
 }
 
 async function drawRealistic(page, cdp, { width, height }, strokes) {
@@ -294,14 +311,19 @@ function waitForPixel(page, [fx, fy], painted, width = null) {
   return page.evaluate(
     ([fx, fy, painted, width]) =>
       new Promise((resolve, reject) => {
-        setTimeout(() => reject(new Error(`the canvas did not become ${painted ? 'painted' : 'blank'} at ${fx}, ${fy}`)), 60_000);
+        setTimeout(
+          () =>
+            reject(new Error(`the canvas did not become ${painted ? 'painted' : 'blank'} at ${fx}, ${fy}`)),
+          60_000,
+        );
         const canvas = document.getElementById('drawingCanvas');
         const ctx = canvas.getContext('2d');
         const look = () => {
           const x = Math.floor(fx * canvas.width);
           const y = Math.floor(fy * canvas.height);
           const sized = width === null || canvas.style.width === `${width}px`;
-          if (sized && canvas.width > 0 && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === painted) resolve(performance.now());
+          if (sized && canvas.width > 0 && ctx.getImageData(x, y, 1, 1).data[3] > 0 === painted)
+            resolve(performance.now());
           else requestAnimationFrame(look);
         };
         look();
@@ -317,7 +339,15 @@ async function markerStroke(page, cdp, { width, height }) {
   await setSlider(page, 'lineWidth', 20);
   await closePanel(page);
   const y = height * 0.04;
-  await cdpDrag(cdp, [[width * 0.02, y], [width * 0.04, y], [width * 0.06, y]], 16);
+  await cdpDrag(
+    cdp,
+    [
+      [width * 0.02, y],
+      [width * 0.04, y],
+      [width * 0.06, y],
+    ],
+    16,
+  );
   return [0.04, 0.04];
 }
 
@@ -389,10 +419,12 @@ async function timeExports(page) {
     });
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
     await download.path();
-    blocks.push(await page.evaluate(() => {
-      window.beating = false;
-      return window.longestBlock;
-    }));
+    blocks.push(
+      await page.evaluate(() => {
+        window.beating = false;
+        return window.longestBlock;
+      }),
+    );
   }
   return median(blocks);
 }
@@ -475,7 +507,10 @@ async function measure(browser, browserCdp, origin, file, size) {
     window.pictureBefore = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   });
   for (let i = 1; i <= 20; i++) {
-    const [width, height] = i === 20 ? [size.width, size.height] : [Math.round(size.width * (0.6 + 0.02 * i)), Math.round(size.height * (0.9 - 0.01 * i))];
+    const [width, height] =
+      i === 20
+        ? [size.width, size.height]
+        : [Math.round(size.width * (0.6 + 0.02 * i)), Math.round(size.height * (0.9 - 0.01 * i))];
     await page.setViewportSize({ width, height });
     await waitForPixel(page, marker, true, width);
   }
@@ -484,7 +519,8 @@ async function measure(browser, browserCdp, origin, file, size) {
     const canvas = document.getElementById('drawingCanvas');
     const after = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let drift = 0;
-    for (let i = 0; i < after.length; i++) drift = Math.max(drift, Math.abs(after[i] - window.pictureBefore[i]));
+    for (let i = 0; i < after.length; i++)
+      drift = Math.max(drift, Math.abs(after[i] - window.pictureBefore[i]));
     delete window.pictureBefore;
     return drift;
   });
@@ -510,7 +546,16 @@ async function measure(browser, browserCdp, origin, file, size) {
   return result;
 }
 
-const metrics = ['stroke_start_ms', 'stroke_gap_ms', 'undo_ms', 'resize_ms', 'resize_drift', 'export_block_ms', 'snapshots_mb', 'step36_ms'];
+const metrics = [
+  'stroke_start_ms',
+  'stroke_gap_ms',
+  'undo_ms',
+  'resize_ms',
+  'resize_drift',
+  'export_block_ms',
+  'snapshots_mb',
+  'step36_ms',
+];
 const sizes = [
   { name: '1920x1080@2', width: 1920, height: 1080, dpr: 2 },
   { name: '800x600@1', width: 800, height: 600, dpr: 1 },
@@ -520,14 +565,29 @@ const server = await serve();
 const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
 });
 const browserCdp = await browser.newBrowserCDPSession();
 const results = {};
 for (const size of sizes) {
-  for (const [variant, file] of [['ours', 'index.html'], ['naive', 'naive.html']]) {
+  for (const [variant, file] of [
+    ['ours', 'index.html'],
+    ['naive', 'naive.html'],
+  ]) {
     process.stderr.write(`measuring ${variant} at ${size.name}\n`);
-    results[size.name] = { ...results[size.name], [variant]: await measure(browser, browserCdp, origin, file, size) };
+    results[size.name] = {
+      ...results[size.name],
+      [variant]: await measure(browser, browserCdp, origin, file, size),
+    };
   }
   process.stderr.write(`measuring the floor at ${size.name}\n`);
   results[size.name].floor = await measureFloor(browser, origin, size);
@@ -538,18 +598,24 @@ server.close();
 const fmt = (v) => (Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1));
 const ratio = (ours, naive) => (ours === 0 ? (naive === 0 ? '1' : 'inf') : (naive / ours).toFixed(2));
 // The floor column is the bare page's figure, where it has one.
-console.log(`${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)} ${'floor'.padStart(9)}`);
+console.log(
+  `${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)} ${'floor'.padStart(9)}`,
+);
 for (const metric of metrics) {
   for (const size of sizes) {
     const { ours, naive, floor } = results[size.name];
     const least = metric in floor ? fmt(floor[metric]) : '-';
-    console.log(`${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)} ${least.padStart(9)}`);
+    console.log(
+      `${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)} ${least.padStart(9)}`,
+    );
   }
 }
 // The first size's line carries the metric's bare name; the others add their size.
 for (const metric of metrics) {
   for (const [i, size] of sizes.entries()) {
     const { ours, naive } = results[size.name];
-    console.log(`${metric}${i ? `@${size.name}` : ''} ours=${fmt(ours[metric])} naive=${fmt(naive[metric])} ratio=${ratio(ours[metric], naive[metric])}`);
+    console.log(
+      `${metric}${i ? `@${size.name}` : ''} ours=${fmt(ours[metric])} naive=${fmt(naive[metric])} ratio=${ratio(ours[metric], naive[metric])}`,
+    );
   }
 }

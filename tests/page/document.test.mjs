@@ -44,7 +44,16 @@ test('the head and the controls carry their initial values', async () => {
       ids.map((id) => {
         const input = document.getElementById(id);
         const label = document.querySelector(`label[for="${id}"]`);
-        return [id, input.type, input.min, input.max, input.step, input.value, input.checked, label.textContent];
+        return [
+          id,
+          input.type,
+          input.min,
+          input.max,
+          input.step,
+          input.value,
+          input.checked,
+          label.textContent,
+        ];
       }),
     controls.map(([id]) => id),
   );
@@ -52,13 +61,22 @@ test('the head and the controls carry their initial values', async () => {
 
   assert.deepEqual(
     await page.evaluate(() =>
-      ['lineWidthValue', 'sectorsValue', 'glowStrengthValue'].map((id) => document.getElementById(id).textContent),
+      ['lineWidthValue', 'sectorsValue', 'glowStrengthValue'].map(
+        (id) => document.getElementById(id).textContent,
+      ),
     ),
     ['2', '12', '10'],
   );
 
   const buttons = await page.evaluate(() =>
-    ['openSettingsButton', 'closeModalButton', 'downloadButton', 'undoButton', 'redoButton', 'clearButton'].map((id) => {
+    [
+      'openSettingsButton',
+      'closeModalButton',
+      'downloadButton',
+      'undoButton',
+      'redoButton',
+      'clearButton',
+    ].map((id) => {
       const button = document.getElementById(id);
       return [id, button.title, button.textContent.trim(), button.disabled];
     }),
@@ -119,10 +137,11 @@ test('the page asks for nothing but files of its own folder, by relative referen
   await openPanel(page);
   // Data URLs and the page's own Blob URLs (its worker) are made in the page, not fetched.
   const local = requests.filter((url) => !url.startsWith('data:') && !url.startsWith('blob:'));
-  assert.deepEqual(
-    local.sort(),
-    [`${env.origin}/`, `${env.origin}/feather.min.js`, `${env.origin}/tailwind.css`],
-  );
+  assert.deepEqual(local.sort(), [
+    `${env.origin}/`,
+    `${env.origin}/feather.min.js`,
+    `${env.origin}/tailwind.css`,
+  ]);
   assert.deepEqual(failed, []);
 });
 
@@ -136,8 +155,11 @@ test('the panel is laid out as the framework and the page styles promise', async
     const page = await openPage(env, { width, height: 900 });
     await openPanel(page);
     // The content box grows to full size over 0.3 s.
-    await page.waitForFunction(() => getComputedStyle(document.querySelector('.modal-content')).transform === 'none' ||
-      getComputedStyle(document.querySelector('.modal-content')).transform === 'matrix(1, 0, 0, 1, 0, 0)');
+    await page.waitForFunction(
+      () =>
+        getComputedStyle(document.querySelector('.modal-content')).transform === 'none' ||
+        getComputedStyle(document.querySelector('.modal-content')).transform === 'matrix(1, 0, 0, 1, 0, 0)',
+    );
     const layout = await page.evaluate(() => {
       const box = (selector) => document.querySelector(selector).getBoundingClientRect();
       const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
@@ -150,14 +172,18 @@ test('the panel is laid out as the framework and the page styles promise', async
         }),
       };
     });
-    assert.deepEqual(layout, {
-      contentWidth,
-      brushBelowHeading: 3,
-      canvases: [
-        [0, 0, width, 900],
-        [0, 0, width, 900],
-      ],
-    }, `window ${width} px wide`);
+    assert.deepEqual(
+      layout,
+      {
+        contentWidth,
+        brushBelowHeading: 3,
+        canvases: [
+          [0, 0, width, 900],
+          [0, 0, width, 900],
+        ],
+      },
+      `window ${width} px wide`,
+    );
   }
 });
 
@@ -175,5 +201,8 @@ test('a drag over the panel selects no text, and a right-click on the drawing op
   await page.mouse.move(heading.x + heading.width, heading.y + heading.height / 2, { steps: 5 });
   await page.mouse.up();
   await page.locator('.modal-title').dblclick();
-  assert.deepEqual(await page.evaluate(() => [String(window.getSelection()), window.contextMenus]), ['', [true]]);
+  assert.deepEqual(await page.evaluate(() => [String(window.getSelection()), window.contextMenus]), [
+    '',
+    [true],
+  ]);
 });

@@ -1,7 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { clickToggle, drag, openPage, openPanel, panelShown, setSlider, useBrowser, waitForPaint } from './helpers.mjs';
+import {
+  clickToggle,
+  drag,
+  openPage,
+  openPanel,
+  panelShown,
+  setSlider,
+  useBrowser,
+  waitForPaint,
+} from './helpers.mjs';
 
 const env = useBrowser();
 
@@ -49,14 +58,21 @@ async function preparedPage() {
   await page.locator('#backgroundColorPicker').fill('#204060');
   await setSlider(page, 'lineWidth', 8);
   await page.keyboard.press('Escape');
-  await drag(page, [[500, 200], [560, 200]]);
-  await waitForPaint(page, [[520, 200], [550, 200]]);
+  await drag(page, [
+    [500, 200],
+    [560, 200],
+  ]);
+  await waitForPaint(page, [
+    [520, 200],
+    [550, 200],
+  ]);
   return page;
 }
 
 test('the download is "korvena.png" at the backing store size: background, guides, then strokes', async () => {
   const page = await preparedPage();
-  const buttons = () => page.evaluate(() => ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled));
+  const buttons = () =>
+    page.evaluate(() => ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled));
   const before = await buttons();
   const file = await download(page);
   assert.equal(file.suggestedFilename(), 'korvena.png');
@@ -65,7 +81,10 @@ test('the download is "korvena.png" at the backing store size: background, guide
   assert.equal(lowestAlpha, 255);
   const [plainPixel, guidePixel, strokePixel] = pixels;
   assert.deepEqual(plainPixel, background);
-  assert.ok(guidePixel.slice(0, 3).every((channel, i) => channel > background[i]), `guide pixel ${guidePixel}`);
+  assert.ok(
+    guidePixel.slice(0, 3).every((channel, i) => channel > background[i]),
+    `guide pixel ${guidePixel}`,
+  );
   assert.deepEqual(strokePixel, [255, 255, 255, 255]);
   // The export changed nothing on the page.
   assert.deepEqual(await buttons(), before);
@@ -78,7 +97,10 @@ test('without guides and where the eraser went the file shows the background', a
   await clickToggle(page, 'guidesToggle');
   await clickToggle(page, 'eraserToggle');
   await page.keyboard.press('Escape');
-  await drag(page, [[550, 180], [550, 220]]);
+  await drag(page, [
+    [550, 180],
+    [550, 220],
+  ]);
   await waitForPaint(page, [[550, 200]], false);
   const { pixels } = await readPng(page, await download(page), [onGuide, onErased, onStroke]);
   assert.deepEqual(pixels, [background, background, [255, 255, 255, 255]]);
@@ -118,7 +140,10 @@ test('a failed export says so on the console, starts no download and leaves the 
   assert.equal(await panelShown(page), false);
 
   await page.evaluate(() => (window.failCapture = false));
-  await drag(page, [[250, 100], [280, 120]]);
+  await drag(page, [
+    [250, 100],
+    [280, 120],
+  ]);
   await waitForPaint(page, [[265, 110]]);
   await page.keyboard.press('Control+z');
   await waitForPaint(page, [[265, 110]], false);

@@ -79,7 +79,10 @@ export async function newContext(env, options) {
 // set-up step disables Undo). A new context costs far more than a reload on
 // these machines, so one page is kept per set of options and reloaded; all the
 // page's state lives in the document, so a reload starts it from scratch.
-export async function openPage(env, { width = 400, height = 300, deviceScaleFactor = 1, hasTouch = false, initScript } = {}) {
+export async function openPage(
+  env,
+  { width = 400, height = 300, deviceScaleFactor = 1, hasTouch = false, initScript } = {},
+) {
   const key = JSON.stringify([width, height, deviceScaleFactor, hasTouch, initScript]);
   let page = env.pages.get(key);
   if (page) {
@@ -110,7 +113,9 @@ export function readPixels(target, canvasId, points) {
       const canvas = document.getElementById(id);
       const ratio = canvas.width / canvas.clientWidth;
       const ctx = canvas.getContext('2d');
-      return pts.map(([x, y]) => [...ctx.getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data]);
+      return pts.map(([x, y]) => [
+        ...ctx.getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data,
+      ]);
     },
     [canvasId, points],
   );
@@ -142,7 +147,8 @@ export function paintedPixels(target, canvasId) {
     const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
     const painted = [];
     for (let i = 3; i < data.length; i += 4) {
-      if (data[i] > 0) painted.push([((i - 3) / 4) % canvas.width, Math.floor((i - 3) / 4 / canvas.width), data[i]]);
+      if (data[i] > 0)
+        painted.push([((i - 3) / 4) % canvas.width, Math.floor((i - 3) / 4 / canvas.width), data[i]]);
     }
     return painted;
   }, canvasId);
@@ -194,7 +200,8 @@ export function clickToggle(page, id) {
 // not define exactly once is an error.
 export function findPageFunction(html, name) {
   const heads = [...html.matchAll(new RegExp(`function ${name}\\([^)]*\\) \\{`, 'g'))];
-  if (heads.length !== 1) throw new Error(`the page defines function ${name} ${heads.length} times, not once`);
+  if (heads.length !== 1)
+    throw new Error(`the page defines function ${name} ${heads.length} times, not once`);
   const start = heads[0].index;
   const bodyStart = start + heads[0][0].length;
   let depth = 1;

@@ -19,7 +19,10 @@ async function pageWithTwoSectors() {
 
 function stroke(page, k) {
   const [x, y] = markers[k];
-  return drag(page, [[x, y], [x + 8, y]]);
+  return drag(page, [
+    [x, y],
+    [x + 8, y],
+  ]);
 }
 
 // Waits until the picture holds exactly the given strokes and the Undo and
@@ -29,7 +32,9 @@ async function expectState(page, strokes, [undoDisabled, redoDisabled], context)
     await page.waitForFunction(
       ([points, want, buttons]) => {
         const ctx = document.getElementById('drawingCanvas').getContext('2d');
-        const present = points.flatMap(([x, y], k) => (ctx.getImageData(x + 4, y, 1, 1).data[3] > 0 ? [k] : []));
+        const present = points.flatMap(([x, y], k) =>
+          ctx.getImageData(x + 4, y, 1, 1).data[3] > 0 ? [k] : [],
+        );
         const disabled = ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled);
         return JSON.stringify([present, disabled]) === JSON.stringify([want, buttons]);
       },
@@ -44,7 +49,9 @@ async function expectState(page, strokes, [undoDisabled, redoDisabled], context)
         ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled),
       ];
     }, markers);
-    assert.fail(`${context}: expected strokes ${strokes} and disabled ${[undoDisabled, redoDisabled]}, found ${JSON.stringify(found)}`);
+    assert.fail(
+      `${context}: expected strokes ${strokes} and disabled ${[undoDisabled, redoDisabled]}, found ${JSON.stringify(found)}`,
+    );
   }
 }
 
@@ -61,7 +68,14 @@ const strokes = (ks) => ks.map((k) => ['stroke', k]);
 const sequences = [
   {
     name: 'one stroke, undo, redo',
-    steps: [['stroke', 0], ['expect', [0], [false, true]], 'undo', ['expect', [], [true, false]], 'redo', ['expect', [0], [false, true]]],
+    steps: [
+      ['stroke', 0],
+      ['expect', [0], [false, true]],
+      'undo',
+      ['expect', [], [true, false]],
+      'redo',
+      ['expect', [0], [false, true]],
+    ],
   },
   {
     name: '31 strokes: 30 undos and 30 redos, the first stroke stays',
@@ -80,31 +94,96 @@ const sequences = [
   },
   {
     name: 'a new stroke empties redo',
-    steps: [...strokes([0, 1, 2]), 'undo', 'undo', ['expect', [0], [false, false]], ['stroke', 3], ['expect', [0, 3], [false, true]], 'redo', ['expect', [0, 3], [false, true]]],
+    steps: [
+      ...strokes([0, 1, 2]),
+      'undo',
+      'undo',
+      ['expect', [0], [false, false]],
+      ['stroke', 3],
+      ['expect', [0, 3], [false, true]],
+      'redo',
+      ['expect', [0, 3], [false, true]],
+    ],
   },
   {
     name: 'a press without movement records a snapshot and empties redo',
-    steps: [...strokes([0, 1]), 'undo', ['expect', [0], [false, false]], 'click', ['expect', [0], [false, true]], 'undo', ['expect', [0], [false, false]], 'undo', ['expect', [], [true, false]]],
+    steps: [
+      ...strokes([0, 1]),
+      'undo',
+      ['expect', [0], [false, false]],
+      'click',
+      ['expect', [0], [false, true]],
+      'undo',
+      ['expect', [0], [false, false]],
+      'undo',
+      ['expect', [], [true, false]],
+    ],
   },
   {
     name: 'clear can be undone, on a blank canvas too',
-    steps: ['clear', ['expect', [], [false, true]], ...strokes([0, 1]), 'clear', ['expect', [], [false, true]], 'undo', ['expect', [0, 1], [false, false]], 'redo', ['expect', [], [false, true]]],
+    steps: [
+      'clear',
+      ['expect', [], [false, true]],
+      ...strokes([0, 1]),
+      'clear',
+      ['expect', [], [false, true]],
+      'undo',
+      ['expect', [0, 1], [false, false]],
+      'redo',
+      ['expect', [], [false, true]],
+    ],
   },
   {
     name: 'a stroke begun before an undo is drawn lands on the undone picture',
-    steps: [...strokes([0, 1]), ['expect', [0, 1], [false, true]], 'undo', ['stroke', 2], ['expect', [0, 2], [false, true]], 'undo', ['expect', [0], [false, false]], 'redo', ['expect', [0, 2], [false, true]]],
+    steps: [
+      ...strokes([0, 1]),
+      ['expect', [0, 1], [false, true]],
+      'undo',
+      ['stroke', 2],
+      ['expect', [0, 2], [false, true]],
+      'undo',
+      ['expect', [0], [false, false]],
+      'redo',
+      ['expect', [0, 2], [false, true]],
+    ],
   },
   {
     name: 'a stroke begun before a redo is drawn lands on the redone picture',
-    steps: [...strokes([0, 1]), 'undo', ['expect', [0], [false, false]], 'redo', ['stroke', 2], ['expect', [0, 1, 2], [false, true]], 'undo', ['expect', [0, 1], [false, false]]],
+    steps: [
+      ...strokes([0, 1]),
+      'undo',
+      ['expect', [0], [false, false]],
+      'redo',
+      ['stroke', 2],
+      ['expect', [0, 1, 2], [false, true]],
+      'undo',
+      ['expect', [0, 1], [false, false]],
+    ],
   },
   {
     name: 'a second undo before the first is drawn goes one step further',
-    steps: [...strokes([0, 1, 2]), ['expect', [0, 1, 2], [false, true]], 'undo', 'undo', ['expect', [0], [false, false]], 'redo', 'redo', ['expect', [0, 1, 2], [false, true]]],
+    steps: [
+      ...strokes([0, 1, 2]),
+      ['expect', [0, 1, 2], [false, true]],
+      'undo',
+      'undo',
+      ['expect', [0], [false, false]],
+      'redo',
+      'redo',
+      ['expect', [0, 1, 2], [false, true]],
+    ],
   },
   {
     name: 'a clear right after an undo clears the undone picture',
-    steps: [...strokes([0, 1]), ['expect', [0, 1], [false, true]], 'undo', 'clear', ['expect', [], [false, true]], 'undo', ['expect', [0], [false, false]]],
+    steps: [
+      ...strokes([0, 1]),
+      ['expect', [0, 1], [false, true]],
+      'undo',
+      'clear',
+      ['expect', [], [false, true]],
+      'undo',
+      ['expect', [0], [false, false]],
+    ],
   },
 ];
 
@@ -113,7 +192,10 @@ async function sendAtOnce(page, steps) {
   const cdp = await page.context().newCDPSession(page);
   const events = [];
   const mouse = (type, [x, y], buttons) =>
-    events.push(['Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 }]);
+    events.push([
+      'Input.dispatchMouseEvent',
+      { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 },
+    ]);
   const key = (type, key, code, keyCode, modifiers) =>
     events.push(['Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode, modifiers }]);
   for (const step of steps) {
@@ -165,7 +247,10 @@ test('undo keeps the background colour chosen after the stroke', async () => {
   await page.locator('#backgroundColorPicker').fill('#336699');
   await page.click('#undoButton');
   await expectState(page, [], [true, false], 'after undo');
-  assert.equal(await page.evaluate(() => document.getElementById('guideCanvas').style.backgroundColor), 'rgb(51, 102, 153)');
+  assert.equal(
+    await page.evaluate(() => document.getElementById('guideCanvas').style.backgroundColor),
+    'rgb(51, 102, 153)',
+  );
   assert.equal(await panelShown(page), false);
 });
 
@@ -204,7 +289,14 @@ test('the shortcuts: Ctrl or Meta with z undoes, with y or Shift+Z redoes, Alt i
     ['Shift+Z', 'nothing'],
     ['Alt+z', 'nothing'],
   ];
-  const outcomes = { undo: [[], [true, false]], redo: [[0, 1], [false, true]], nothing: [[0], [false, false]] };
+  const outcomes = {
+    undo: [[], [true, false]],
+    redo: [
+      [0, 1],
+      [false, true],
+    ],
+    nothing: [[0], [false, false]],
+  };
   for (const [keys, outcome] of cases) {
     const page = await pageWithTwoSectors();
     await stroke(page, 0);
@@ -225,8 +317,14 @@ test('with empty stacks the shortcuts change nothing but still keep their defaul
   });
   for (const keys of ['Control+z', 'Control+y', 'Meta+Shift+Z']) await page.keyboard.press(keys);
   assert.equal(await panelShown(page), true);
-  const prevented = await page.evaluate(() => window.prevented.filter(([key]) => key !== 'Control' && key !== 'Meta' && key !== 'Shift'));
-  assert.deepEqual(prevented, [['z', true], ['y', true], ['Z', true]]);
+  const prevented = await page.evaluate(() =>
+    window.prevented.filter(([key]) => key !== 'Control' && key !== 'Meta' && key !== 'Shift'),
+  );
+  assert.deepEqual(prevented, [
+    ['z', true],
+    ['y', true],
+    ['Z', true],
+  ]);
 });
 
 test('an undo by keyboard closes a shown panel when there is something to undo', async () => {

@@ -1,6 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clickToggle, drag, openPage, openPanel, panelShown, readPixels, setSlider, useBrowser, waitForPaint } from './helpers.mjs';
+import {
+  clickToggle,
+  drag,
+  openPage,
+  openPanel,
+  panelShown,
+  readPixels,
+  setSlider,
+  useBrowser,
+  waitForPaint,
+} from './helpers.mjs';
 
 const env = useBrowser();
 
@@ -43,23 +53,38 @@ test('only a click on the backdrop itself hides the panel', async () => {
 test('the actions close the panel, a change of any control leaves it open', async () => {
   const withStroke = async (page) => {
     await page.keyboard.press('Escape');
-    await drag(page, [[300, 100], [340, 100]]);
+    await drag(page, [
+      [300, 100],
+      [340, 100],
+    ]);
     await page.keyboard.press('Escape');
   };
   const cases = [
     ['the close button', true, async (page) => page.click('#closeModalButton')],
-    ['Download', true, async (page) => Promise.all([page.waitForEvent('download'), page.click('#downloadButton')])],
+    [
+      'Download',
+      true,
+      async (page) => Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]),
+    ],
     ['Clear Canvas', true, async (page) => page.click('#clearButton')],
-    ['Undo', true, async (page) => {
-      await withStroke(page);
-      await page.click('#undoButton');
-    }],
-    ['Redo', true, async (page) => {
-      await withStroke(page);
-      await page.keyboard.press('Control+z');
-      await openPanel(page);
-      await page.click('#redoButton');
-    }],
+    [
+      'Undo',
+      true,
+      async (page) => {
+        await withStroke(page);
+        await page.click('#undoButton');
+      },
+    ],
+    [
+      'Redo',
+      true,
+      async (page) => {
+        await withStroke(page);
+        await page.keyboard.press('Control+z');
+        await openPanel(page);
+        await page.click('#redoButton');
+      },
+    ],
     ['the brush colour', false, (page) => page.locator('#colorPicker').fill('#123456')],
     ['the background colour', false, (page) => page.locator('#backgroundColorPicker').fill('#123456')],
     ['the size slider', false, (page) => setSlider(page, 'lineWidth', 7)],
@@ -67,11 +92,17 @@ test('the actions close the panel, a change of any control leaves it open', asyn
     ['the guides', false, (page) => clickToggle(page, 'guidesToggle')],
     ['rainbow', false, (page) => clickToggle(page, 'rainbowToggle')],
     ['the eraser', false, (page) => clickToggle(page, 'eraserToggle')],
-    ['glow and its strength', false, async (page) => {
-      await clickToggle(page, 'glowToggle');
-      await page.waitForFunction(() => getComputedStyle(document.getElementById('glowStrengthControl')).visibility === 'visible');
-      await setSlider(page, 'glowStrength', 20);
-    }],
+    [
+      'glow and its strength',
+      false,
+      async (page) => {
+        await clickToggle(page, 'glowToggle');
+        await page.waitForFunction(
+          () => getComputedStyle(document.getElementById('glowStrengthControl')).visibility === 'visible',
+        );
+        await setSlider(page, 'glowStrength', 20);
+      },
+    ],
   ];
   for (const [what, closes, act] of cases) {
     const page = await openPage(env);
@@ -86,7 +117,11 @@ test('the value displays and the guides follow the sliders while they are dragge
   await openPanel(page);
   const slider = await page.locator('#sectors').boundingBox();
   const y = slider.y + slider.height / 2;
-  const readout = () => page.evaluate(() => [document.getElementById('sectors').value, document.getElementById('sectorsValue').textContent]);
+  const readout = () =>
+    page.evaluate(() => [
+      document.getElementById('sectors').value,
+      document.getElementById('sectorsValue').textContent,
+    ]);
   // The thumb sits at 10 of the 34 steps.
   await page.mouse.move(slider.x + 9 + ((slider.width - 18) * 10) / 34, y);
   await page.mouse.down();
@@ -115,24 +150,38 @@ test('eraser mode switches rainbow and glow off and locks them and the brush col
   await clickToggle(page, 'glowToggle');
   const controls = () =>
     page.evaluate(() => {
-      const [rainbow, glow, colour] = ['rainbowToggle', 'glowToggle', 'colorPicker'].map((id) => document.getElementById(id));
+      const [rainbow, glow, colour] = ['rainbowToggle', 'glowToggle', 'colorPicker'].map((id) =>
+        document.getElementById(id),
+      );
       return {
         checked: [rainbow.checked, glow.checked],
         disabled: [rainbow.disabled, glow.disabled, colour.disabled],
         strengthRow: document.getElementById('glowStrengthControl').classList.contains('visible'),
       };
     });
-  assert.deepEqual(await controls(), { checked: [true, true], disabled: [false, false, false], strengthRow: true });
+  assert.deepEqual(await controls(), {
+    checked: [true, true],
+    disabled: [false, false, false],
+    strengthRow: true,
+  });
 
   await clickToggle(page, 'eraserToggle');
-  assert.deepEqual(await controls(), { checked: [false, false], disabled: [true, true, true], strengthRow: false });
+  assert.deepEqual(await controls(), {
+    checked: [false, false],
+    disabled: [true, true, true],
+    strengthRow: false,
+  });
   // Neither the switch nor the label flips a locked toggle.
   await page.click('.toggle-switch:has(#rainbowToggle) .slider', { force: true });
   await page.click('label[for="glowToggle"]', { force: true });
   assert.deepEqual((await controls()).checked, [false, false]);
 
   await page.click('label[for="eraserToggle"]');
-  assert.deepEqual(await controls(), { checked: [false, false], disabled: [false, false, false], strengthRow: false });
+  assert.deepEqual(await controls(), {
+    checked: [false, false],
+    disabled: [false, false, false],
+    strengthRow: false,
+  });
 });
 
 test('the first stroke after eraser mode is drawn in the brush colour chosen before it', async () => {
@@ -143,7 +192,10 @@ test('the first stroke after eraser mode is drawn in the brush colour chosen bef
   await clickToggle(page, 'eraserToggle');
   await clickToggle(page, 'eraserToggle');
   await page.keyboard.press('Escape');
-  await drag(page, [[300, 100], [340, 100]]);
+  await drag(page, [
+    [300, 100],
+    [340, 100],
+  ]);
   await waitForPaint(page, [[320, 100]]);
   assert.deepEqual(await readPixels(page, 'drawingCanvas', [[320, 100]]), [[0, 255, 0, 255]]);
 });
@@ -166,14 +218,20 @@ test('Clear Canvas empties the drawing and keeps the background colour and the g
   await openPanel(page);
   await page.locator('#backgroundColorPicker').fill('#336699');
   await page.keyboard.press('Escape');
-  await drag(page, [[300, 100], [340, 100]]);
+  await drag(page, [
+    [300, 100],
+    [340, 100],
+  ]);
   await waitForPaint(page, [[320, 100]]);
   const guides = await page.evaluate(() => document.getElementById('guideCanvas').toDataURL());
   await openPanel(page);
   await page.click('#clearButton');
   await waitForPaint(page, [[320, 100]], false);
   assert.deepEqual(
-    await page.evaluate(() => [document.getElementById('guideCanvas').toDataURL(), document.getElementById('guideCanvas').style.backgroundColor]),
+    await page.evaluate(() => [
+      document.getElementById('guideCanvas').toDataURL(),
+      document.getElementById('guideCanvas').style.backgroundColor,
+    ]),
     [guides, 'rgb(51, 102, 153)'],
   );
 });

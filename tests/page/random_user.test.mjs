@@ -110,7 +110,11 @@ function installInspector() {
       if (skip && skip(p % width, Math.floor(p / width))) continue;
       let differs;
       if (exact) {
-        differs = data[i] !== want.data[i] || data[i + 1] !== want.data[i + 1] || data[i + 2] !== want.data[i + 2] || data[i + 3] !== want.data[i + 3];
+        differs =
+          data[i] !== want.data[i] ||
+          data[i + 1] !== want.data[i + 1] ||
+          data[i + 2] !== want.data[i + 2] ||
+          data[i + 3] !== want.data[i + 3];
       } else {
         const a = data[i + 3];
         const b = want.data[i + 3];
@@ -121,10 +125,16 @@ function installInspector() {
       }
       if (differs) {
         count++;
-        first ??= [p % width, Math.floor(p / width), [...data.slice(i, i + 4)], [...want.data.slice(i, i + 4)]];
+        first ??= [
+          p % width,
+          Math.floor(p / width),
+          [...data.slice(i, i + 4)],
+          [...want.data.slice(i, i + 4)],
+        ];
       }
     }
-    if (!exact && count === 0) window.worstStretchDifference = Math.max(window.worstStretchDifference ?? 0, worst);
+    if (!exact && count === 0)
+      window.worstStretchDifference = Math.max(window.worstStretchDifference ?? 0, worst);
     return { count, first };
   }
 
@@ -138,10 +148,12 @@ function installInspector() {
       problems.push(`Undo/Redo disabled ${disabled}, expected ${want.buttons}`);
     }
     const shown = $('settingsModal').classList.contains('modal-visible');
-    if (want.panel !== undefined && shown !== want.panel) problems.push(`panel shown ${shown}, expected ${want.panel}`);
+    if (want.panel !== undefined && shown !== want.panel)
+      problems.push(`panel shown ${shown}, expected ${want.panel}`);
     const ratio = win.devicePixelRatio || 1;
     const size = [Math.floor(win.innerWidth * ratio), Math.floor(win.innerHeight * ratio)];
-    if (canvas.width !== size[0] || canvas.height !== size[1]) problems.push(`canvas ${canvas.width}x${canvas.height}, window wants ${size}`);
+    if (canvas.width !== size[0] || canvas.height !== size[1])
+      problems.push(`canvas ${canvas.width}x${canvas.height}, window wants ${size}`);
     if (want.picture === undefined || problems.length > 0) return problems;
     const actual = drawingPixels();
     if (!actual) return [...problems, 'the canvas has no pixels'];
@@ -161,9 +173,12 @@ function installInspector() {
         const r = Math.hypot((x + 0.5) / scale - cx, (y + 0.5) / scale - cy);
         return r >= inner && r <= outer;
       };
-      const alphaAt = ([x, y]) => actual.data[(Math.floor(y * scale) * actual.width + Math.floor(x * scale)) * 4 + 3];
-      for (const point of want.stroke.painted) if (alphaAt(point) === 0) problems.push(`stroke not painted at ${point}`);
-      for (const point of want.stroke.erased) if (alphaAt(point) !== 0) problems.push(`stroke not erased at ${point} (alpha ${alphaAt(point)})`);
+      const alphaAt = ([x, y]) =>
+        actual.data[(Math.floor(y * scale) * actual.width + Math.floor(x * scale)) * 4 + 3];
+      for (const point of want.stroke.painted)
+        if (alphaAt(point) === 0) problems.push(`stroke not painted at ${point}`);
+      for (const point of want.stroke.erased)
+        if (alphaAt(point) !== 0) problems.push(`stroke not erased at ${point} (alpha ${alphaAt(point)})`);
     }
     // A picture stretched by sizings may be drawn from any earlier state of
     // it: from the pixels on the canvas before the last sizing, or from those
@@ -180,7 +195,8 @@ function installInspector() {
       if (found.count === 0) return problems;
       if (!best || found.count < best.count) best = found;
     }
-    if (preparing !== null) return [...problems, `picture ${preparing} is still being stretched for comparison`];
+    if (preparing !== null)
+      return [...problems, `picture ${preparing} is still being stretched for comparison`];
     problems.push(
       `${best.count} pixels differ from picture ${best.id}${best.exact ? '' : ' (stretched)'}${want.stroke ? ' outside the stroke' : ''}, first at ${JSON.stringify(best.first)} (found, expected)`,
     );
@@ -202,7 +218,9 @@ function installInspector() {
       const out = document.createElement('canvas');
       out.width = canvas.width;
       out.height = canvas.height;
-      out.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(want.data), canvas.width, canvas.height), 0, 0);
+      out
+        .getContext('2d')
+        .putImageData(new ImageData(new Uint8ClampedArray(want.data), canvas.width, canvas.height), 0, 0);
       const actual = drawingPixels();
       const diff = document.createElement('canvas');
       diff.width = canvas.width;
@@ -245,12 +263,16 @@ function installInspector() {
       if ($('guidesToggle').checked) want.drawImage(guides, 0, 0);
       want.drawImage(drawing, 0, 0);
       if (image.naturalWidth !== drawing.width || image.naturalHeight !== drawing.height) {
-        return [`file is ${image.naturalWidth}x${image.naturalHeight}, canvas ${drawing.width}x${drawing.height}`];
+        return [
+          `file is ${image.naturalWidth}x${image.naturalHeight}, canvas ${drawing.width}x${drawing.height}`,
+        ];
       }
       const a = file.getImageData(0, 0, drawing.width, drawing.height);
       const b = want.getImageData(0, 0, drawing.width, drawing.height);
       const { count, first } = differences(a, b, true, null);
-      return count === 0 ? [] : [`${count} pixels of the file differ from the picture, first at ${JSON.stringify(first)}`];
+      return count === 0
+        ? []
+        : [`${count} pixels of the file differ from the picture, first at ${JSON.stringify(first)}`];
     },
   };
 }
@@ -278,7 +300,10 @@ class Session {
 
   say(text) {
     this.log.push(text);
-    if (process.env.KORVENA_VERBOSE) console.log(`${this.seed} ${this.log.length}. ${text} [${this.undoStack} | ${this.current} | ${this.redoStack}]`);
+    if (process.env.KORVENA_VERBOSE)
+      console.log(
+        `${this.seed} ${this.log.length}. ${text} [${this.undoStack} | ${this.current} | ${this.redoStack}]`,
+      );
   }
 
   failure(problems) {
@@ -322,10 +347,18 @@ class Session {
   // on the canvas is a stretched copy or a new drawing, keeps its pixels as a
   // picture of its own.
   async settle(extra = {}) {
-    const want = { buttons: this.buttons(), panel: this.panel, picture: this.lineage.get(this.current), ...extra };
+    const want = {
+      buttons: this.buttons(),
+      panel: this.panel,
+      picture: this.lineage.get(this.current),
+      ...extra,
+    };
     assert.ok(this.undoStack.length + this.redoStack.length <= UNDO_LIMIT);
     try {
-      await this.page.waitForFunction((w) => window.inspector.check(w).length === 0, want, { polling: 'raf', timeout: SETTLE_TIMEOUT });
+      await this.page.waitForFunction((w) => window.inspector.check(w).length === 0, want, {
+        polling: 'raf',
+        timeout: SETTLE_TIMEOUT,
+      });
     } catch (error) {
       if (!/Timeout/.test(error.message)) throw error;
       const problems = await this.page.evaluate((w) => window.inspector.check(w), want);
@@ -333,7 +366,11 @@ class Session {
       if (process.env.KORVENA_DUMP && want.picture !== 'blank') {
         const { writeFile } = await import('node:fs/promises');
         const urls = await this.page.evaluate((id) => window.inspector.dump(id), want.picture.at(-1));
-        for (const [k, url] of urls.entries()) await writeFile(`${process.env.KORVENA_DUMP}/${['found', 'expected', 'diff'][k]}.png`, Buffer.from(url.split(',')[1], 'base64'));
+        for (const [k, url] of urls.entries())
+          await writeFile(
+            `${process.env.KORVENA_DUMP}/${['found', 'expected', 'diff'][k]}.png`,
+            Buffer.from(url.split(',')[1], 'base64'),
+          );
       }
       throw this.failure(problems);
     }
@@ -355,13 +392,18 @@ class Session {
     }
     const alive = [...this.undoStack, ...this.redoStack, this.current];
     for (const id of this.lineage.keys()) if (!alive.includes(id)) this.lineage.delete(id);
-    await this.page.evaluate((ids) => window.inspector.forgetAllBut(ids), [...new Set(alive.flatMap((id) => this.lineage.get(id)))]);
+    await this.page.evaluate(
+      (ids) => window.inspector.forgetAllBut(ids),
+      [...new Set(alive.flatMap((id) => this.lineage.get(id)))],
+    );
   }
 
   // Nothing changes the page between two actions of the user: a picture
   // that still arrives after the step looked settled would show here.
   async stillSettled() {
-    await this.frame.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await this.frame.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    );
     const want = { buttons: this.buttons(), panel: this.panel, picture: this.lineage.get(this.current) };
     const problems = await this.page.evaluate((w) => window.inspector.check(w), want);
     if (problems.length > 0) throw this.failure(['the page changed with no action:', ...problems]);
@@ -403,7 +445,8 @@ class Session {
     for (let k = 1; k < points.length; k++) {
       const [[x0, y0], [x1, y1]] = [points[k - 1], points[k]];
       const [dx, dy] = [x1 - x0, y1 - y0];
-      const t = dx || dy ? Math.max(0, Math.min(1, ((cx - x0) * dx + (cy - y0) * dy) / (dx * dx + dy * dy))) : 0;
+      const t =
+        dx || dy ? Math.max(0, Math.min(1, ((cx - x0) * dx + (cy - y0) * dy) / (dx * dx + dy * dy))) : 0;
       inner = Math.min(inner, Math.hypot(x0 + t * dx - cx, y0 + t * dy - cy));
       outer = Math.max(outer, Math.hypot(x0 - cx, y0 - cy), Math.hypot(x1 - cx, y1 - cy));
     }
@@ -443,7 +486,8 @@ class Session {
   }
 
   async touchStroke(points) {
-    const touch = (type, [x, y]) => this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+    const touch = (type, [x, y]) =>
+      this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
     await touch('touchStart', points[0]);
     for (const point of points.slice(1)) await touch('touchMove', point);
     await touch('touchEnd', points.at(-1));
@@ -463,8 +507,15 @@ class Session {
   async panelAtRest() {
     await this.waitInFrame(() => {
       const panel = document.getElementById('settingsModal');
-      const moving = new Set([panel, panel.firstElementChild, document.getElementById('glowStrengthControl')]);
-      return getComputedStyle(panel).visibility === 'visible' && panel.getAnimations({ subtree: true }).every((a) => !moving.has(a.effect?.target));
+      const moving = new Set([
+        panel,
+        panel.firstElementChild,
+        document.getElementById('glowStrengthControl'),
+      ]);
+      return (
+        getComputedStyle(panel).visibility === 'visible' &&
+        panel.getAnimations({ subtree: true }).every((a) => !moving.has(a.effect?.target))
+      );
     });
   }
 
@@ -475,7 +526,10 @@ class Session {
       await this.frame.waitForFunction(condition, null, { timeout: SETTLE_TIMEOUT });
     } catch (error) {
       if (!/Timeout/.test(error.message)) throw error;
-      const problems = await this.page.evaluate((w) => window.inspector.check(w), { buttons: this.buttons(), panel: this.panel });
+      const problems = await this.page.evaluate((w) => window.inspector.check(w), {
+        buttons: this.buttons(),
+        panel: this.panel,
+      });
       throw this.failure([`waiting for ${condition}`, ...problems]);
     }
   }
@@ -497,7 +551,8 @@ class Session {
     if (!this.panel) return;
     const how = this.rng.pick(['Escape', 'close button', 'backdrop']);
     this.say(`close the panel (${how})`);
-    if (how === 'Escape') await this.page.keyboard.press(this.rng.pick(['Escape', 'Shift+Escape', 'Control+Escape']));
+    if (how === 'Escape')
+      await this.page.keyboard.press(this.rng.pick(['Escape', 'Shift+Escape', 'Control+Escape']));
     else if (how === 'close button') await this.clickElement('#closeModalButton');
     else await this.page.mouse.click(2, this.windowSize().height - 2);
     this.panel = false;
@@ -509,7 +564,11 @@ class Session {
   async stroke() {
     await this.closePanel();
     const points = this.strokePoints();
-    const how = this.rng.weighted([[6, 'left'], [1, 'right'], [2, 'touch']]);
+    const how = this.rng.weighted([
+      [6, 'left'],
+      [1, 'right'],
+      [2, 'touch'],
+    ]);
     this.say(`stroke (${how}) through ${JSON.stringify(points)}`);
     const ring = await this.strokeRing(points);
     const base = this.current;
@@ -545,7 +604,9 @@ class Session {
 
   async historyByKeys(kind, times) {
     const [modifiers, key] = this.shortcut(kind);
-    this.say(`${kind} with ${[...modifiers, key].join('+')}${times > 1 ? `, held for ${times} repeats` : ''}`);
+    this.say(
+      `${kind} with ${[...modifiers, key].join('+')}${times > 1 ? `, held for ${times} repeats` : ''}`,
+    );
     const { keyboard } = this.page;
     for (const modifier of modifiers) await keyboard.down(modifier);
     // A second keydown of a held key is the browser's auto-repeat.
@@ -598,11 +659,16 @@ class Session {
       document.querySelector('iframe').style[side] = '0px';
     }, side);
     await this.waitInFrame(() => window.innerWidth === 0 || window.innerHeight === 0);
-    await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await this.page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    );
     let pressed = false;
     for (let k = this.rng.int(0, 2); k > 0; k--) {
       pressed = true;
-      await this.historyByKeys(this.rng.pick(['undo', 'redo']), this.rng.chance(0.3) ? this.rng.int(2, 5) : 1);
+      await this.historyByKeys(
+        this.rng.pick(['undo', 'redo']),
+        this.rng.chance(0.3) ? this.rng.int(2, 5) : 1,
+      );
     }
     if (!pressed && this.rng.chance(0.5)) {
       const size = { width: this.rng.int(260, 560), height: this.rng.int(220, 420) };
@@ -633,7 +699,10 @@ class Session {
       // after the sizing, before its picture may be back.
       await this.waitInFrame(() => {
         const canvas = document.getElementById('drawingCanvas');
-        return canvas.width === Math.floor(window.innerWidth * (window.devicePixelRatio || 1)) && canvas.height === Math.floor(window.innerHeight * (window.devicePixelRatio || 1));
+        return (
+          canvas.width === Math.floor(window.innerWidth * (window.devicePixelRatio || 1)) &&
+          canvas.height === Math.floor(window.innerHeight * (window.devicePixelRatio || 1))
+        );
       });
     } else {
       // Held down, so that the later steps reach snapshots that are not at
@@ -642,7 +711,10 @@ class Session {
       const [letter, code, keyCode] = what === 'undo' ? ['z', 'KeyZ', 90] : ['y', 'KeyY', 89];
       this.say(`${what} with Control+${letter}${times > 1 ? `, held for ${times} repeats` : ''}`);
       const key = (type, k, c, kc, modifiers, autoRepeat = false) =>
-        sends.push(['Input.dispatchKeyEvent', { type, key: k, code: c, windowsVirtualKeyCode: kc, modifiers, autoRepeat }]);
+        sends.push([
+          'Input.dispatchKeyEvent',
+          { type, key: k, code: c, windowsVirtualKeyCode: kc, modifiers, autoRepeat },
+        ]);
       key('rawKeyDown', 'Control', 'ControlLeft', 17, 2);
       for (let k = 0; k < times; k++) key('rawKeyDown', letter, code, keyCode, 2, k > 0);
       key('keyUp', letter, code, keyCode, 2);
@@ -655,7 +727,10 @@ class Session {
     this.say(`at once, stroke through ${JSON.stringify(points)}`);
     const ring = await this.strokeRing(points);
     const mouse = (type, [x, y], buttons) =>
-      sends.push(['Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 }]);
+      sends.push([
+        'Input.dispatchMouseEvent',
+        { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 },
+      ]);
     mouse('mouseMoved', points[0], 0);
     mouse('mousePressed', points[0], 1);
     for (const point of points.slice(1)) mouse('mouseMoved', point, 1);
@@ -701,9 +776,12 @@ class Session {
         const box = await slider.boundingBox();
         const x = box.x + 2 + this.rng.next() * (box.width - 4);
         const nudges = this.rng.int(-3, 3);
-        this.say(`set ${control} at ${Math.round(((x - box.x) / box.width) * 100)}% of its track, then ${nudges} arrow steps`);
+        this.say(
+          `set ${control} at ${Math.round(((x - box.x) / box.width) * 100)}% of its track, then ${nudges} arrow steps`,
+        );
         await this.page.mouse.click(x, box.y + box.height / 2);
-        for (let n = Math.abs(nudges); n > 0; n--) await this.page.keyboard.press(nudges > 0 ? 'ArrowRight' : 'ArrowLeft');
+        for (let n = Math.abs(nudges); n > 0; n--)
+          await this.page.keyboard.press(nudges > 0 ? 'ArrowRight' : 'ArrowLeft');
       }
     }
     await this.settle();
@@ -713,12 +791,16 @@ class Session {
   async exportPicture() {
     await this.openPanel();
     this.say('download the picture');
-    const [download] = await Promise.all([this.page.waitForEvent('download'), this.clickElement('#downloadButton')]);
+    const [download] = await Promise.all([
+      this.page.waitForEvent('download'),
+      this.clickElement('#downloadButton'),
+    ]);
     this.panel = false;
     await this.settle();
     const url = `data:image/png;base64,${(await readFile(await download.path())).toString('base64')}`;
     const problems = await this.page.evaluate((u) => window.inspector.compareExport(u), url);
-    if (download.suggestedFilename() !== 'korvena.png') problems.push(`download named ${download.suggestedFilename()}`);
+    if (download.suggestedFilename() !== 'korvena.png')
+      problems.push(`download named ${download.suggestedFilename()}`);
     if (problems.length > 0) throw this.failure(problems);
     await download.delete();
   }
@@ -734,7 +816,9 @@ class Session {
   // Walks the whole history and back: the number of undos until Undo is
   // disabled is the undo stack's size, and of redos after them the total.
   async walkHistory() {
-    this.say(`walk the history: ${this.undoStack.length} undos, then ${this.undoStack.length + this.redoStack.length} redos, then back`);
+    this.say(
+      `walk the history: ${this.undoStack.length} undos, then ${this.undoStack.length + this.redoStack.length} redos, then back`,
+    );
     const ahead = this.redoStack.length;
     let undone = 0;
     while (this.undo()) {
@@ -814,7 +898,10 @@ for (const seed of seeds) {
       await page.evaluate(() => window.inspector.capture(0));
       await session.settle({ picture: 'blank' });
       await session.run(actionsPerSeed);
-      if (process.env.KORVENA_VERBOSE) console.log(`largest difference in a stretched picture: ${await page.evaluate(() => window.worstStretchDifference)}`);
+      if (process.env.KORVENA_VERBOSE)
+        console.log(
+          `largest difference in a stretched picture: ${await page.evaluate(() => window.worstStretchDifference)}`,
+        );
     } finally {
       await context.close();
     }
@@ -832,19 +919,46 @@ test('a stroke right after a change of size lands where the pointer went', async
     const { page, frame } = await openInFrame(context);
     const cdp = await context.newCDPSession(page);
     const misses = [];
-    const sizes = Array.from({ length: 16 }, (_, k) => [[560, 300], [300, 420], [480, 260], [260, 380]][k % 4]);
+    const sizes = Array.from(
+      { length: 16 },
+      (_, k) =>
+        [
+          [560, 300],
+          [300, 420],
+          [480, 260],
+          [260, 380],
+        ][k % 4],
+    );
     for (const [width, height] of sizes) {
       await page.setViewportSize({ width, height });
       // Press and move in one go, as soon as the window has its new size.
       const mouse = (type, x, y, buttons) =>
-        cdp.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' && !buttons ? 'none' : 'left', buttons, clickCount: 1 });
-      await Promise.all([mouse('mouseMoved', 40, 40, 0), mouse('mousePressed', 40, 40, 1), mouse('mouseMoved', 40, 100, 1), mouse('mouseReleased', 40, 100, 0)]);
+        cdp.send('Input.dispatchMouseEvent', {
+          type,
+          x,
+          y,
+          button: type === 'mouseMoved' && !buttons ? 'none' : 'left',
+          buttons,
+          clickCount: 1,
+        });
+      await Promise.all([
+        mouse('mouseMoved', 40, 40, 0),
+        mouse('mousePressed', 40, 40, 1),
+        mouse('mouseMoved', 40, 100, 1),
+        mouse('mouseReleased', 40, 100, 0),
+      ]);
       await frame.waitForFunction(
-        ([w, h]) => document.getElementById('drawingCanvas').width === w && document.getElementById('drawingCanvas').height === h,
+        ([w, h]) =>
+          document.getElementById('drawingCanvas').width === w &&
+          document.getElementById('drawingCanvas').height === h,
         [width, height],
       );
-      await frame.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      const alpha = await frame.evaluate(() => document.getElementById('drawingCanvas').getContext('2d').getImageData(40, 70, 1, 1).data[3]);
+      await frame.evaluate(
+        () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+      );
+      const alpha = await frame.evaluate(
+        () => document.getElementById('drawingCanvas').getContext('2d').getImageData(40, 70, 1, 1).data[3],
+      );
       // A stroke of width 2 down x = 40 covers the pixel fully.
       if (alpha < 255) misses.push(`${width}x${height} (alpha ${alpha})`);
     }

@@ -20,7 +20,13 @@ test('the backing stores follow the device pixel ratio, fraction dropped', async
     [1.25, [401, 300], null, [501, 375], 1.25],
     [2, [400, 300], null, [800, 600], 2],
     [2, [400, 300], 'Object.defineProperty(window, "devicePixelRatio", { get: () => 0 })', [400, 300], 1],
-    [2, [400, 300], 'Object.defineProperty(window, "devicePixelRatio", { get: () => undefined })', [400, 300], 1],
+    [
+      2,
+      [400, 300],
+      'Object.defineProperty(window, "devicePixelRatio", { get: () => undefined })',
+      [400, 300],
+      1,
+    ],
   ];
   for (const [deviceScaleFactor, [width, height], initScript, [bw, bh], scale] of cases) {
     const page = await openPage(env, { width, height, deviceScaleFactor, initScript });
@@ -40,14 +46,23 @@ async function twoSectors(page) {
 test('the drawing is stretched across sizings and comes back to its first size', async () => {
   const page = await openPage(env);
   await twoSectors(page);
-  await drag(page, [[100, 60], [100, 90]]);
+  await drag(page, [
+    [100, 60],
+    [100, 90],
+  ]);
   await waitForPaint(page, [[100, 75]]);
   await page.setViewportSize({ width: 800, height: 300 });
   await waitForPaint(page, [[200, 75]]);
-  assert.deepEqual((await readPixels(page, 'drawingCanvas', [[100, 75]])).map((p) => p[3]), [0]);
+  assert.deepEqual(
+    (await readPixels(page, 'drawingCanvas', [[100, 75]])).map((p) => p[3]),
+    [0],
+  );
   await page.setViewportSize({ width: 400, height: 300 });
   await waitForPaint(page, [[100, 75]]);
-  assert.deepEqual((await readPixels(page, 'drawingCanvas', [[200, 75]])).map((p) => p[3]), [0]);
+  assert.deepEqual(
+    (await readPixels(page, 'drawingCanvas', [[200, 75]])).map((p) => p[3]),
+    [0],
+  );
 });
 
 test('a fast series of sizings keeps the drawing, and so do the background colour and the guides', async () => {
@@ -56,12 +71,18 @@ test('a fast series of sizings keeps the drawing, and so do the background colou
   await openPanel(page);
   await page.locator('#backgroundColorPicker').fill('#336699');
   await page.keyboard.press('Escape');
-  await drag(page, [[100, 60], [100, 90]]);
+  await drag(page, [
+    [100, 60],
+    [100, 90],
+  ]);
   await waitForPaint(page, [[100, 75]]);
   await Promise.all([500, 700, 300, 600].map((width) => page.setViewportSize({ width, height: 300 })));
   await page.setViewportSize({ width: 800, height: 300 });
   await waitForPaint(page, [[200, 75]]);
-  assert.equal(await page.evaluate(() => document.getElementById('guideCanvas').style.backgroundColor), 'rgb(51, 102, 153)');
+  assert.equal(
+    await page.evaluate(() => document.getElementById('guideCanvas').style.backgroundColor),
+    'rgb(51, 102, 153)',
+  );
   // Two sectors: one horizontal guide through the new centre, dashed 4 on, 4 off.
   const alongGuide = Array.from({ length: 8 }, (_, i) => [720 + i, 150]);
   assert.ok((await readPixels(page, 'guideCanvas', alongGuide)).some((p) => p[3] > 0));
@@ -70,11 +91,20 @@ test('a fast series of sizings keeps the drawing, and so do the background colou
 test('a stroke begun right after a sizing is not wiped, and its snapshot holds the carried drawing', async () => {
   const page = await openPage(env);
   await twoSectors(page);
-  await drag(page, [[100, 60], [100, 90]]);
+  await drag(page, [
+    [100, 60],
+    [100, 90],
+  ]);
   await waitForPaint(page, [[100, 75]]);
   await page.setViewportSize({ width: 800, height: 300 });
-  await drag(page, [[150, 40], [180, 40]]);
-  await waitForPaint(page, [[200, 75], [165, 40]]);
+  await drag(page, [
+    [150, 40],
+    [180, 40],
+  ]);
+  await waitForPaint(page, [
+    [200, 75],
+    [165, 40],
+  ]);
   await page.keyboard.press('Control+z');
   await waitForPaint(page, [[165, 40]], false);
   await waitForPaint(page, [[200, 75]]);
@@ -90,12 +120,19 @@ test('a window without width or height holds the drawing until it has a size aga
     );
     const frame = page.frames()[1];
     await frame.waitForFunction(() => document.getElementById('undoButton')?.disabled);
-    await drag(page, [[100, 60], [100, 90]]);
+    await drag(page, [
+      [100, 60],
+      [100, 90],
+    ]);
     await waitForPaint(frame, [[100, 75]]);
 
     const resizeFrame = (size) =>
       page.evaluate((size) => Object.assign(document.querySelector('iframe').style, size), size);
-    await resizeFrame({ width: '400px', height: '300px', ...Object.fromEntries(Object.entries(collapsed).map(([k, v]) => [k, `${v}px`])) });
+    await resizeFrame({
+      width: '400px',
+      height: '300px',
+      ...Object.fromEntries(Object.entries(collapsed).map(([k, v]) => [k, `${v}px`])),
+    });
     await frame.waitForFunction(() => {
       const canvas = document.getElementById('drawingCanvas');
       return canvas.width === 0 || canvas.height === 0;

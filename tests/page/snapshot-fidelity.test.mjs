@@ -50,11 +50,28 @@ test('undo and redo bring back each earlier picture exactly, at every depth', as
     await page.keyboard.press('Escape');
     const pictures = [await picture(page)];
     const strokes = [
-      [[150, 100], [180, 120], [210, 110]],
-      [[120, 180], [160, 200]],
-      [[250, 90], [260, 140], [240, 170]],
-      [[100, 80], [130, 60]],
-      [[280, 200], [300, 220]],
+      [
+        [150, 100],
+        [180, 120],
+        [210, 110],
+      ],
+      [
+        [120, 180],
+        [160, 200],
+      ],
+      [
+        [250, 90],
+        [260, 140],
+        [240, 170],
+      ],
+      [
+        [100, 80],
+        [130, 60],
+      ],
+      [
+        [280, 200],
+        [300, 220],
+      ],
     ];
     for (const [index, points] of strokes.entries()) {
       await drag(page, points);
@@ -69,7 +86,10 @@ test('undo and redo bring back each earlier picture exactly, at every depth', as
     await openPanel(page);
     await clickToggle(page, 'eraserToggle');
     await page.keyboard.press('Escape');
-    await drag(page, [[140, 100], [260, 160]]);
+    await drag(page, [
+      [140, 100],
+      [260, 160],
+    ]);
     for (let k = pictures.length - 1; k >= 0; k--) {
       await page.keyboard.press('Control+z');
       await waitForPicture(page, pictures[k], `ratio ${deviceScaleFactor}, undo to picture ${k}`);

@@ -56,11 +56,40 @@ test('the symmetric copies turn clockwise about the centre and mirror across the
   const { start, end } = findPageFunction(html, 'symmetricCopies');
   // [window, sectors, point, places written out as [copy, x, y]]
   const cases = [
-    [[400, 300], 2, [250, 100], [[0, 250, 100], [1, 250, 200], [2, 150, 200], [3, 150, 100]]],
+    [
+      [400, 300],
+      2,
+      [250, 100],
+      [
+        [0, 250, 100],
+        [1, 250, 200],
+        [2, 150, 200],
+        [3, 150, 100],
+      ],
+    ],
     // On the mirror line each mirrored copy falls on its turned one; a
     // quarter turn points down.
-    [[400, 300], 12, [300, 150], [[0, 300, 150], [1, 300, 150], [6, 200, 250], [7, 200, 250], [12, 100, 150]]],
-    [[400, 300], 36, [262, 138], [[18, 212, 212], [1, 262, 162]]],
+    [
+      [400, 300],
+      12,
+      [300, 150],
+      [
+        [0, 300, 150],
+        [1, 300, 150],
+        [6, 200, 250],
+        [7, 200, 250],
+        [12, 100, 150],
+      ],
+    ],
+    [
+      [400, 300],
+      36,
+      [262, 138],
+      [
+        [18, 212, 212],
+        [1, 262, 162],
+      ],
+    ],
     // An odd size puts the centre on a half pixel; a point there stays put.
     [[401, 301], 7, [200.5, 150.5], Array.from({ length: 14 }, (_, k) => [k, 200.5, 150.5])],
   ];
@@ -80,7 +109,8 @@ test('the symmetric copies turn clockwise about the centre and mirror across the
     const found = results[k];
     const expected = expectedCopies([point], sectors, [w / 2, h / 2]).map(([place]) => place);
     assert.equal(found.length, 2 * sectors, `${sectors} sectors: number of copies`);
-    const check = (i, want) => assert.ok(close(found[i], want), `${sectors} sectors, copy ${i}: ${found[i]}, not ${want}`);
+    const check = (i, want) =>
+      assert.ok(close(found[i], want), `${sectors} sectors, copy ${i}: ${found[i]}, not ${want}`);
     expected.forEach((want, i) => check(i, want));
     for (const [i, x, y] of written) check(i, [x, y]);
   }
@@ -145,7 +175,14 @@ test('the paint modes: brush colour and size, rainbow, glow', async () => {
         await setSlider(page, 'lineWidth', 6);
         await clickToggle(page, 'glowToggle');
       },
-      expect: { onLine: [0, 255, 0, 255], painted: [[320, 106], [345, 100]], blank: [] },
+      expect: {
+        onLine: [0, 255, 0, 255],
+        painted: [
+          [320, 106],
+          [345, 100],
+        ],
+        blank: [],
+      },
     },
   ];
   for (const { name, setup, expect } of cases) {
@@ -155,7 +192,11 @@ test('the paint modes: brush colour and size, rainbow, glow', async () => {
     await page.keyboard.press('Escape');
     await drag(page, movement);
     await waitForPaint(page, [onLine]);
-    const [colour, ...others] = await readPixels(page, 'drawingCanvas', [onLine, ...expect.painted, ...expect.blank]);
+    const [colour, ...others] = await readPixels(page, 'drawingCanvas', [
+      onLine,
+      ...expect.painted,
+      ...expect.blank,
+    ]);
     const tolerance = colour.map((channel, i) => Math.abs(channel - expect.onLine[i]) <= 1);
     assert.deepEqual(tolerance, [true, true, true, true], `${name}: colour ${colour}`);
     assert.deepEqual(
@@ -177,13 +218,35 @@ test('the rainbow hue advances once per step and goes on after rainbow is switch
   await clickToggle(page, 'rainbowToggle');
   await page.keyboard.press('Escape');
   // Three steps, then a stroke of one step elsewhere: hues 1, 2, 3, then 4.
-  await drag(page, [[250, 60], [260, 60], [270, 60], [280, 60]]);
-  await drag(page, [[250, 90], [280, 90]]);
-  await waitForPaint(page, [[255, 60], [275, 60], [265, 90]]);
-  const green = (await readPixels(page, 'drawingCanvas', [[253, 60], [265, 60], [277, 60], [265, 90]])).map((p) => p[1]);
+  await drag(page, [
+    [250, 60],
+    [260, 60],
+    [270, 60],
+    [280, 60],
+  ]);
+  await drag(page, [
+    [250, 90],
+    [280, 90],
+  ]);
+  await waitForPaint(page, [
+    [255, 60],
+    [275, 60],
+    [265, 90],
+  ]);
+  const green = (
+    await readPixels(page, 'drawingCanvas', [
+      [253, 60],
+      [265, 60],
+      [277, 60],
+      [265, 90],
+    ])
+  ).map((p) => p[1]);
   // The green channel of hsl(h, 100%, 70%) is 0.4 + 0.6 * h / 60 for small h.
   const expected = [1, 2, 3, 4].map((h) => Math.round(255 * (0.4 + (0.6 * h) / 60)));
-  assert.ok(green.every((g, i) => Math.abs(g - expected[i]) <= 1), `green ${green}, expected ${expected}`);
+  assert.ok(
+    green.every((g, i) => Math.abs(g - expected[i]) <= 1),
+    `green ${green}, expected ${expected}`,
+  );
 });
 
 test('the eraser leaves transparent pixels where it crosses paint', async () => {
@@ -191,15 +254,27 @@ test('the eraser leaves transparent pixels where it crosses paint', async () => 
   await openPanel(page);
   await setSlider(page, 'lineWidth', 8);
   await page.keyboard.press('Escape');
-  await drag(page, [[300, 100], [340, 100]]);
+  await drag(page, [
+    [300, 100],
+    [340, 100],
+  ]);
   await waitForPaint(page, [[320, 100]]);
   await openPanel(page);
   await clickToggle(page, 'eraserToggle');
   await page.keyboard.press('Escape');
-  await drag(page, [[320, 80], [320, 120]]);
+  await drag(page, [
+    [320, 80],
+    [320, 120],
+  ]);
   await waitForPaint(page, [[320, 100]], false);
   assert.deepEqual(
-    (await readPixels(page, 'drawingCanvas', [[305, 100], [335, 100], [320, 85]])).map((p) => p[3]),
+    (
+      await readPixels(page, 'drawingCanvas', [
+        [305, 100],
+        [335, 100],
+        [320, 85],
+      ])
+    ).map((p) => p[3]),
     [255, 255, 0],
   );
 });
@@ -207,7 +282,14 @@ test('the eraser leaves transparent pixels where it crosses paint', async () => 
 test('every mouse button draws; leaving the canvas ends the stroke for good', async () => {
   for (const button of ['left', 'middle', 'right']) {
     const page = await openPage(env);
-    await drag(page, [[300, 100], [340, 100]], { button });
+    await drag(
+      page,
+      [
+        [300, 100],
+        [340, 100],
+      ],
+      { button },
+    );
     await waitForPaint(page, [[320, 100]]);
   }
   const page = await openPage(env);
@@ -220,13 +302,17 @@ test('every mouse button draws; leaving the canvas ends the stroke for good', as
   await page.mouse.move(340, 60);
   await page.mouse.up();
   await waitForPaint(page, [[315, 40]]);
-  assert.deepEqual((await readPixels(page, 'drawingCanvas', [[320, 60]])).map((p) => p[3]), [0]);
+  assert.deepEqual(
+    (await readPixels(page, 'drawingCanvas', [[320, 60]])).map((p) => p[3]),
+    [0],
+  );
 });
 
 test('touch draws, and a touch records one snapshot: no second one from derived mouse events', async () => {
   const page = await openPage(env, { hasTouch: true });
   const cdp = await page.context().newCDPSession(page);
-  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
+  const touch = (type, points) =>
+    cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
   await touch('touchStart', [[300, 100]]);
   await touch('touchMove', [[320, 100]]);
   await touch('touchMove', [[340, 100]]);
@@ -234,12 +320,23 @@ test('touch draws, and a touch records one snapshot: no second one from derived 
   // A tap draws nothing, yet it is a stroke start of its own.
   await touch('touchStart', [[100, 250]]);
   await touch('touchEnd', []);
-  await waitForPaint(page, [[310, 100], [330, 100]]);
-  const buttons = () => page.evaluate(() => ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled));
+  await waitForPaint(page, [
+    [310, 100],
+    [330, 100],
+  ]);
+  const buttons = () =>
+    page.evaluate(() => ['undoButton', 'redoButton'].map((id) => document.getElementById(id).disabled));
   await page.keyboard.press('Control+z');
   assert.deepEqual(await buttons(), [false, false]);
   await page.keyboard.press('Control+z');
-  await waitForPaint(page, [[310, 100], [330, 100]], false);
+  await waitForPaint(
+    page,
+    [
+      [310, 100],
+      [330, 100],
+    ],
+    false,
+  );
   assert.deepEqual(await buttons(), [true, false]);
 });
 
@@ -290,7 +387,10 @@ test('guides off leave the Guide canvas empty; a sizing redraws them for the new
   await page.waitForFunction(() => document.getElementById('guideCanvas').width === 600);
   assert.deepEqual(await guideDirections(page, 600, 300, [0, 90, 45]), [true, true, false]);
   // The old centre's vertical line would pass through (200, 100).
-  assert.deepEqual((await readPixels(page, 'guideCanvas', [[200, 100]])).map((p) => p[3]), [0]);
+  assert.deepEqual(
+    (await readPixels(page, 'guideCanvas', [[200, 100]])).map((p) => p[3]),
+    [0],
+  );
 
   await openPanel(page);
   await clickToggle(page, 'guidesToggle');
