@@ -23,6 +23,10 @@
 #include "gtk_window_service.hpp"
 #include "gtk_windows.hpp"
 
+// Generated with the icon bundle. Registered by hand: a bundle that registers itself from a
+// constructor is left out of the program by the linker, since nothing refers to it.
+extern "C" void korvena_icons_register_resource(void);
+
 namespace korvena {
 namespace {
 
@@ -76,6 +80,7 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
     const Context& context = state.app.context();
 
     GdkDisplay* display = gdk_display_get_default();
+    korvena_icons_register_resource();
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display), kIconResourcePath);
     gtk_window_set_default_icon_name(context.identity.identifier.c_str());
 

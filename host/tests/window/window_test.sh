@@ -95,9 +95,13 @@ close_and_expect_status() {
 
 case $case_name in
 opens_serves_and_closes)
+    # Nothing installed: no icon theme holds the program's icon, which must come from itself.
+    export XDG_DATA_DIRS=$work/nothing-installed
     # Arguments are not used: the program behaves as without them.
     "$korvena" --help --version index.html & pid=$!
     wait_for_window
+    icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+    grep -q '^_NET_WM_ICON(CARDINAL) = ' <<<"$icon" || fail "the window has no icon: $icon"
     size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
     [[ $size == 800x600 ]] || fail "client area $size, expected 800x600"
     wait_for_page
