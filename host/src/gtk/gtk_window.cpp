@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../asset_handler.hpp"
+#include "../fatal.hpp"
 #include "gtk_origin.hpp"
 
 namespace korvena::gtk {
@@ -21,6 +22,40 @@ gboolean swallow_inspector_keys_cb(GtkEventControllerKey*, guint keyval, guint, 
     return key == GDK_KEY_i || key == GDK_KEY_d;
 }
 
+// Links, files and text dragged onto the window are the shell's: left to WebKit, a dropped
+// link would be loaded in place of the page, and the drawing lost with it. Taking the drop
+// before the view sees it keeps the page. Nothing is done with what was dropped, and the
+// source is told so, so that a program offering a move never deletes what it offered.
+gboolean take_drop_cb(GtkDropTargetAsync*, GdkDrop* drop, double, double, gpointer) {
+    gdk_drop_finish(drop, GdkDragAction(0));
+    return TRUE;
+}
+
+// Takes drops of every format on `widget` before its children, in the capture phase.
+void take_drops(GtkWidget* widget) {
+    GtkDropTargetAsync* target = gtk_drop_target_async_new(
+        nullptr, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
+    g_signal_connect(target, "drop", G_CALLBACK(take_drop_cb), nullptr);
+    gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(target));
+}
+
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "ran out of memory";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: break;
+    }
+    return "was ended";
+}
+
+// Once the web process has gone the view keeps its last picture but nothing in it answers;
+// a reload starts a new process with the page.
+void web_process_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    write_line(std::string("the web process ") + termination_text(reason) + "; reloading the page");
+    webkit_web_view_reload(view);
+}
+
 WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web_context,
                                WebKitNetworkSession* session, WebKitUserContentManager* content) {
     WebKitSettings* settings = webkit_settings_new();
@@ -31,6 +66,7 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
                                               "user-content-manager", content, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), nullptr);
     return view;
 }
 
@@ -60,6 +96,7 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_BUBBLE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(swallow_inspector_keys_cb), nullptr);
     gtk_widget_add_controller(frame, keys);
+    if (config.drag_drop_enabled) take_drops(frame);
     gtk_window_set_child(window, frame);
 
     webkit_web_view_load_uri(view, window_page_url(kAppOrigin, config.url).c_str());

@@ -1,0 +1,230 @@
+// The window around the page in the real shell: the client area the page gets, drops from
+// another program, and a web process that dies. Input comes from xdotool; the drags from a
+// small GTK program of our own.
+
+#include <gtest/gtest.h>
+
+#include <gdk/x11/gdkx.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "shell_harness.hpp"
+
+using namespace shell_harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string window_id() {
+    return std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window()))));
+}
+
+// Runs a program to its end while the shell's loop goes on (the shell has to answer it), and
+// gives its standard output; a program still running at the deadline is killed.
+std::string run_beside_shell(const std::vector<std::string>& argv, std::chrono::milliseconds deadline = 30s) {
+    std::vector<const char*> args;
+    for (const std::string& arg : argv) args.push_back(arg.c_str());
+    args.push_back(nullptr);
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+    if (!process) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << error->message;
+        g_error_free(error);
+        return "";
+    }
+    struct Ended {
+        bool done = false;
+        std::string output;
+    } ended;
+    g_subprocess_communicate_utf8_async(
+        process, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto& ended = *static_cast<Ended*>(data);
+            char* output = nullptr;
+            if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &output, nullptr, nullptr))
+                ended.output = output ? output : "";
+            g_free(output);
+            ended.done = true;
+        },
+        &ended);
+    if (!wait_until([&] { return ended.done; }, deadline)) {
+        ADD_FAILURE() << argv[0] << " did not end";
+        g_subprocess_force_exit(process);
+        wait_until([&] { return ended.done; });
+    }
+    g_object_unref(process);
+    return ended.output;
+}
+
+// The web processes among this process's descendants (the sandbox may stand in between).
+std::vector<pid_t> web_processes() {
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0) continue;
+        // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+        std::string stat = read_file(entry.path() / "stat");
+        auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        names[pid] = stat.substr(open + 1, close - open - 1);
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents[pid] = parent;
+    }
+    auto descends_from_us = [&](pid_t pid) {
+        for (int depth = 0; pid > 1 && depth < 64; ++depth, pid = parents[pid])
+            if (pid == getpid()) return true;
+        return false;
+    };
+    std::vector<pid_t> found;
+    for (const auto& [pid, name] : names)
+        if (name.starts_with("WebKitWebProces") && descends_from_us(pid)) found.push_back(pid);
+    return found;
+}
+
+// What the program writes on the standard error stream while this lives.
+class StderrCapture {
+public:
+    StderrCapture() : path_(fs::temp_directory_path() / ("korvena-stderr-" + std::to_string(getpid()))) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        std::FILE* file = std::fopen(path_.c_str(), "w");
+        dup2(fileno(file), STDERR_FILENO);
+        std::fclose(file);
+    }
+    ~StderrCapture() {
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        fs::remove(path_);
+    }
+    std::string text() const { return read_file(path_); }
+
+private:
+    fs::path path_;
+    int saved_;
+};
+
+// Drags `data` from another program's window onto the shell's and lets go; gives what that
+// program said of how the drag ended.
+std::string drag_onto_window(const char* mime_type, const std::string& data) {
+    const char* script = R"sh(
+        "$1" "$2" "$3" & source=$!
+        # Press on the source, move past the drag threshold, cross onto the page, let go.
+        xdotool search --sync --onlyvisible --name '^korvena drag source$' windowmove --sync %1 850 100 \
+            mousemove --sync --window %1 100 100 mousedown 1 sleep 0.2 \
+            mousemove --window %1 120 110 sleep 0.2 mousemove --window %1 150 120 sleep 0.2 \
+            mousemove --window "$4" 500 300 sleep 0.3 mousemove --window "$4" 400 300 sleep 0.3 mouseup 1
+        wait $source)sh";
+    return run_beside_shell({"sh", "-c", script, "sh", KORVENA_DRAG_SOURCE, mime_type, data, window_id()});
+}
+
+void click_settings_button() {
+    auto centre = page_value(R"js(
+        const box = document.getElementById("openSettingsButton").getBoundingClientRect();
+        return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];)js");
+    ASSERT_EQ(run_beside_shell({"xdotool", "mousemove", "--window", window_id(), std::to_string(int(centre[0])),
+                                std::to_string(int(centre[1])), "click", "1"}),
+              "");
+}
+
+// The page gets the whole client area, 800 x 600, also under a window manager and with
+// GTK's own title bar. Runs first, before any test could have changed the window's size.
+TEST(ClientArea, IsTheWholeWebView) {
+    load_drawing_page();
+    GtkWidget* view = GTK_WIDGET(main_view());
+    ASSERT_TRUE(wait_until([&] { return gtk_widget_get_width(view) > 0; }));
+    EXPECT_EQ(gtk_widget_get_width(view), 800);
+    EXPECT_EQ(gtk_widget_get_height(view), 600);
+    EXPECT_EQ(page_value("return [innerWidth, innerHeight];"), nlohmann::json({800, 600}));
+    // Asked for GTK's own title bar, the window must really have it, or this proves nothing.
+    if (g_strcmp0(g_getenv("GTK_CSD"), "1") == 0)
+        EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(main_window()), "csd"));
+}
+
+struct Drop {
+    const char* kind;
+    const char* mime_type;
+    std::string data;
+};
+
+// Dragged from another program onto the window, links, files and text all stay with the
+// shell: the page is neither replaced nor handed the drop, and what was offered for moving
+// is not deleted.
+TEST(Drops, LeaveThePageInPlace) {
+    fs::path file = fs::temp_directory_path() / ("korvena-dropped-" + std::to_string(getpid()) + ".png");
+    std::ofstream(file) << "not a picture";
+    const Drop drops[] = {
+        {"a link", "text/uri-list", "https://example.com/dropped\r\n"},
+        {"a file", "text/uri-list", "file://" + file.string() + "\r\n"},
+        {"text", "text/plain;charset=utf-8", "https://example.com/dropped as text"},
+    };
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.kind);
+        load_drawing_page();
+        page_value(R"js(
+            window.marker = "kept";
+            window.dropsSeen = 0;
+            document.addEventListener("drop", () => { window.dropsSeen += 1; }, true);
+            return null;)js");
+        EXPECT_EQ(drag_onto_window(drop.mime_type, drop.data), "drag ended, keep the data\n");
+        // A navigation the drop started would be under way by now.
+        wait_until([] { return false; }, 1s);
+        EXPECT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
+        EXPECT_EQ(page_value("return [window.marker, window.dropsSeen, location.href];"),
+                  nlohmann::json({"kept", 0, kDrawingPage}));
+    }
+    fs::remove(file);
+}
+
+// A web process that dies (here killed) is replaced: the page is loaded anew, answers and
+// takes clicks again, and the program says so in one line.
+TEST(WebProcess, ThatDiesIsReplacedWithThePageReloaded) {
+    load_drawing_page();
+    page_value("window.marker = 'old document'; return null;");
+    std::vector<pid_t> processes = web_processes();
+    ASSERT_FALSE(processes.empty());
+    StderrCapture stderr_capture;
+    for (pid_t pid : processes) ASSERT_EQ(kill(pid, SIGKILL), 0);
+
+    EXPECT_TRUE(wait_until(
+        [] {
+            auto page = await_page("return location.href === 'korvena://localhost/' && "
+                                   "document.readyState === 'complete' && window.marker === undefined;",
+                                   nullptr, 2s);
+            return page->value == true;
+        },
+        30s))
+        << "the page did not answer after its web process died";
+    EXPECT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
+    EXPECT_NE(stderr_capture.text().find("the web process crashed; reloading the page\n"), std::string::npos)
+        << stderr_capture.text();
+
+    click_settings_button();
+    EXPECT_TRUE(wait_until([] {
+        return page_value("return settingsModal.classList.contains('modal-visible');") == true;
+    }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return run_tests_in_shell();
+}
