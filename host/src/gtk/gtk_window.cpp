@@ -70,6 +70,21 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
     return view;
 }
 
+// The record's size is the page's. A title bar that GTK draws itself (client-side decorations,
+// the rule on Wayland) is a child of the window beside the page and counts in the window's
+// default size, so the window is made taller by it. GTK adds it when the window is realized.
+void size_around_page(GtkWindow* window, GtkWidget* page, int width, int height) {
+    gtk_widget_realize(GTK_WIDGET(window));
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(window)); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (child == page || !gtk_widget_get_visible(child)) continue;
+        int child_height = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, width, nullptr, &child_height, nullptr, nullptr);
+        height += child_height;
+    }
+    gtk_window_set_default_size(window, width, height);
+}
+
 }  // namespace
 
 Result<ShellWindow> create_window(GtkApplication* application, const WindowConfig& config,
@@ -80,7 +95,6 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
     auto* window = GTK_WINDOW(widget);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
     gtk_window_set_title(window, config.title.c_str());
-    gtk_window_set_default_size(window, int(config.width), int(config.height));
     gtk_window_set_resizable(window, config.resizable);
     gtk_window_set_decorated(window, config.decorations);
     gtk_window_set_deletable(window, config.closable);
@@ -98,6 +112,7 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
     gtk_widget_add_controller(frame, keys);
     if (config.drag_drop_enabled) take_drops(frame);
     gtk_window_set_child(window, frame);
+    size_around_page(window, frame, int(config.width), int(config.height));
 
     webkit_web_view_load_uri(view, window_page_url(kAppOrigin, config.url).c_str());
     if (config.visible) {
