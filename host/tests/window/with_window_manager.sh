@@ -8,10 +8,11 @@ set -uo pipefail
 wm_name=$1
 shift
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null' EXIT
+log=$(mktemp)
+trap 'kill "${pids[@]}" 2>/dev/null; rm -f "$log"' EXIT
 case $wm_name in
 openbox)
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$log" 2>&1 &
     pids+=($!)
     ;;
 xfwm4)
@@ -20,7 +21,7 @@ xfwm4)
     pids+=("${bus[1]}")
     # Without an accessibility bridge, it announces no accessibility bus that the command
     # would then fail to reach.
-    NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=${bus[0]} xfwm4 --compositor=on --sm-client-disable >/dev/null 2>&1 &
+    NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=${bus[0]} xfwm4 --compositor=on --sm-client-disable >"$log" 2>&1 &
     pids+=($!)
     ;;
 *)
@@ -30,11 +31,11 @@ xfwm4)
 esac
 # The window manager is ready once it names its check window on the root window.
 ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in $(seq 1 80); do
+for _ in $(seq 1 240); do
     ready && break
     sleep 0.25
 done
-ready || { echo "FAIL: $wm_name did not start" >&2; exit 1; }
+ready || { echo "FAIL: $wm_name did not start: $(cat "$log")" >&2; exit 1; }
 # Compositing starts after that.
 sleep 1
 "$@"
