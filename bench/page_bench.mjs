@@ -15,10 +15,10 @@
 // measuring anything when the page's marks and the swapped functions differ.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { clickToggle, findPageFunction, openPanel, setSlider } from '../tests/page/helpers.mjs';
+import { exportFloorPage, floorPage, pageFolder, probe, withBodies } from './pages.mjs';
+import { clickToggle, openPanel, setSlider } from '../tests/page/helpers.mjs';
 
 const usage = `usage: node bench/page_bench.mjs [--rounds N] [--size 1920x1080@2|800x600@1]
   --rounds N   rounds of each timed action (5 by default)
@@ -28,7 +28,6 @@ if (process.argv.includes('--help')) {
   process.exit(0);
 }
 
-const pageFolder = fileURLToPath(new URL('../src/', import.meta.url));
 const MARK = "// Rewritten by the benchmark's naive reference.";
 const option = (name) =>
   process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined;
@@ -63,17 +62,6 @@ const naiveBodies = {
         });`,
 };
 
-// The export's floor: the same click, panel and download of a file that
-// needs no picture work at all.
-const exportFloorBodies = {
-  downloadCanvas: `whenPictureReady(() => {
-          const link = document.createElement('a');
-          link.download = 'korvena.png';
-          link.href = URL.createObjectURL(new Blob([]));
-          link.click();
-        });`,
-};
-
 // The functions that the page marks for the reference must be exactly the
 // ones it swaps: a mark without a literal body here, or a swapped function
 // that the page no longer marks, ends the benchmark before it measures.
@@ -98,66 +86,6 @@ function checkMarks(html) {
   }
 }
 
-// Replaces the body of each named inner function.
-function withBodies(html, bodies) {
-  for (const [name, body] of Object.entries(bodies)) {
-    const { bodyStart, end } = findPageFunction(html, name);
-    html = `${html.slice(0, bodyStart)}\n        ${body}\n      ${html.slice(end - 1)}`;
-  }
-  return html;
-}
-
-// What this machine takes at least for the same events at the same size:
-// two canvases that are sized to the window on every resize event, a line
-// across the lower one and a spot painted where the marker stroke lies on
-// the upper one, and one plain line for each movement of a press. Where a goal is below these figures, no page can meet
-// it here.
-const floorPage = `<!DOCTYPE html>
-<body style="margin:0; overflow:hidden; background:#111827">
-<canvas id="guideCanvas" style="position:absolute"></canvas>
-<canvas id="drawingCanvas" style="position:absolute"></canvas>
-<script>
-  const canvases = [guideCanvas, drawingCanvas];
-  const guides = guideCanvas.getContext('2d');
-  const drawing = drawingCanvas.getContext('2d');
-  function size() {
-    const dpr = window.devicePixelRatio || 1;
-    for (const canvas of canvases) {
-      canvas.width = Math.floor(innerWidth * dpr);
-      canvas.height = Math.floor(innerHeight * dpr);
-      canvas.style.width = innerWidth + 'px';
-      canvas.style.height = innerHeight + 'px';
-    }
-    guides.strokeStyle = '#444';
-    guides.beginPath();
-    guides.moveTo(0, 0);
-    guides.lineTo(guideCanvas.width, guideCanvas.height);
-    guides.stroke();
-    drawing.fillStyle = '#fff';
-    drawing.fillRect(0.02 * drawingCanvas.width, 0.02 * drawingCanvas.height, 0.04 * drawingCanvas.width, 0.04 * drawingCanvas.height);
-  }
-  addEventListener('resize', size);
-  size();
-  let last = null;
-  drawingCanvas.addEventListener('mousedown', (e) => {
-    last = [e.clientX, e.clientY];
-    const dpr = window.devicePixelRatio || 1;
-    drawing.fillRect(e.clientX * dpr - 2, e.clientY * dpr - 2, 4, 4);
-  });
-  drawingCanvas.addEventListener('mousemove', (e) => {
-    if (!last) return;
-    const dpr = window.devicePixelRatio || 1;
-    drawing.strokeStyle = '#fff';
-    drawing.lineWidth = 2 * dpr;
-    drawing.beginPath();
-    drawing.moveTo(last[0] * dpr, last[1] * dpr);
-    drawing.lineTo(e.clientX * dpr, e.clientY * dpr);
-    drawing.stroke();
-    last = [e.clientX, e.clientY];
-  });
-  drawingCanvas.addEventListener('mouseup', () => (last = null));
-</script>`;
-
 async function serve() {
   const ours = await readFile(join(pageFolder, 'index.html'), 'utf8');
   checkMarks(ours);
@@ -165,7 +93,7 @@ async function serve() {
     '/index.html': ours,
     '/naive.html': withBodies(ours, naiveBodies),
     '/floor.html': floorPage,
-    '/export-floor.html': withBodies(ours, exportFloorBodies),
+    '/export-floor.html': await exportFloorPage(),
   };
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
@@ -186,38 +114,6 @@ async function serve() {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return server;
 }
-
-// Runs in the page before its own script: records input and resize times as
-// the page's first listeners, and the end of the frame after each, which is
-// when what the handlers drew is on screen.
-const probe = () => {
-  window.benchMarks = [];
-  const frameEnd = () =>
-    new Promise((resolve) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
-        channel.port2.postMessage(0);
-      }),
-    );
-  for (const type of ['mousedown', 'mousemove', 'keydown', 'resize']) {
-    window.addEventListener(
-      type,
-      (e) => {
-        const mark = { type, start: type === 'resize' ? performance.now() : e.timeStamp, end: null };
-        window.benchMarks.push(mark);
-        frameEnd().then((end) => (mark.end = end));
-      },
-      true,
-    );
-  }
-  window.frameTimes = [];
-  const tick = (t) => {
-    window.frameTimes.push(t);
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-};
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

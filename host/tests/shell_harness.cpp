@@ -12,24 +12,6 @@ namespace {
 korvena::App* running_app = nullptr;
 int tests_status = 1;
 
-void page_result_cb(GObject* view, GAsyncResult* result, gpointer data) {
-    // The holder outlives a wait that gave up, so a late answer lands somewhere harmless.
-    auto owner = std::unique_ptr<std::shared_ptr<PageResult>>(static_cast<std::shared_ptr<PageResult>*>(data));
-    PageResult& page = **owner;
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (value) {
-        char* json = jsc_value_to_json(value, 0);
-        page.value = json ? nlohmann::json::parse(json) : nlohmann::json();
-        g_free(json);
-        g_object_unref(value);
-    } else {
-        page.error = error ? error->message : "unknown";
-        g_clear_error(&error);
-    }
-    page.done = true;
-}
-
 gboolean run_tests_cb(gpointer) {
     GtkWindow* window = main_window();
     if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window))) return G_SOURCE_CONTINUE;
@@ -59,33 +41,6 @@ int run_tests_in_shell() {
     return tests_status;
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    auto until = std::chrono::steady_clock::now() + deadline;
-    // Wakes the loop now and then, so the deadline is seen even when nothing else happens.
-    guint tick = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-    return done();
-}
-
-GtkWindow* main_window() {
-    GList* windows = gtk_application_get_windows(GTK_APPLICATION(g_application_get_default()));
-    return windows ? GTK_WINDOW(windows->data) : nullptr;
-}
-
-WebKitWebView* main_view() {
-    return WEBKIT_WEB_VIEW(gtk_widget_get_first_child(gtk_window_get_child(main_window())));
-}
-
-std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments,
-                                       std::chrono::milliseconds deadline) {
-    auto page = std::make_shared<PageResult>();
-    webkit_web_view_call_async_javascript_function(main_view(), body.c_str(), -1, arguments, nullptr, nullptr,
-                                                   nullptr, page_result_cb, new std::shared_ptr<PageResult>(page));
-    wait_until([&] { return page->done; }, deadline);
-    return page;
-}
-
 nlohmann::json page_value(const std::string& body, GVariant* arguments, std::chrono::milliseconds deadline) {
     auto page = await_page(body, arguments, deadline);
     EXPECT_TRUE(page->done) << "the page did not answer: " << body;
@@ -99,11 +54,7 @@ nlohmann::json invoke(const std::string& command, const std::string& args_js) {
                       ") }; } catch (e) { return { rejected: e, type: typeof e, isError: e instanceof Error }; }");
 }
 
-void load(const std::function<void(WebKitWebView*)>& start) {
-    WebKitWebView* view = main_view();
-    start(view);
-    ASSERT_TRUE(wait_until([&] { return !webkit_web_view_is_loading(view); }));
-}
+void load(const std::function<void(WebKitWebView*)>& start) { ASSERT_TRUE(load_and_wait(start)); }
 
 void load_drawing_page() {
     load([](WebKitWebView* view) { webkit_web_view_load_uri(view, kDrawingPage); });

@@ -4,22 +4,13 @@
 // and await page promises with a deadline each, since a promise that never settles never
 // calls back.
 
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
-
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "app.hpp"
+#include "shell_loop.hpp"
 
 namespace shell_harness {
-
-using namespace std::chrono_literals;
-
-inline constexpr const char* kDrawingPage = "korvena://localhost/";
 
 // The running shell; set before the first test starts.
 korvena::App& app();
@@ -27,24 +18,6 @@ korvena::App& app();
 // Builds the program as it starts for real, runs every test in its loop once the window is
 // mapped, closes the window and returns the tests' status.
 int run_tests_in_shell();
-
-// Runs the loop until `done` holds or the deadline passes; says whether it held.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = 20s);
-
-GtkWindow* main_window();
-WebKitWebView* main_view();
-
-// What an awaited page function gave: its value as JSON, or nothing by the deadline.
-struct PageResult {
-    bool done = false;
-    std::optional<nlohmann::json> value;
-    std::string error;
-};
-
-// Runs `body` as an async function in the page with `arguments` (a vardict, or none) and waits
-// for what it returns.
-std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments = nullptr,
-                                       std::chrono::milliseconds deadline = 20s);
 
 // The value an awaited page function returns; a test failure if it threw or gave nothing.
 nlohmann::json page_value(const std::string& body, GVariant* arguments = nullptr,

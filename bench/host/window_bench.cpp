@@ -1,0 +1,543 @@
+// What a user feels in korvena's own window: the real program on its real web view under a
+// virtual X server, driven by real X input (XTest), timed from inside the page. Beside every
+// figure stands the floor: the same window, input and timing on a bare page (two canvases, one
+// plain line per movement, see bench/pages.mjs), which is the best this engine can do on this
+// machine.
+//
+//   window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas on|off]
+//
+// PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
+// in logical pixels (GDK_SCALE sets the device pixel ratio); --hw and --canvas replace the
+// host's rendering choice for a comparison. Prints a table, then `METRIC name@size ours=X floor=Y ratio=Z`, where ratio says
+// how near ours comes to the floor (1 as good, below 1 worse).
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib.hpp"
+#include "shell_loop.hpp"
+
+namespace fs = std::filesystem;
+using shell_harness::main_view;
+using shell_harness::main_window;
+using Json = nlohmann::json;
+
+namespace {
+
+struct Options {
+    fs::path pages;
+    int rounds = 3;
+    std::optional<std::pair<int, int>> size;
+    std::optional<bool> hardware;
+    std::optional<bool> canvas;
+};
+
+// Wall-clock milliseconds: the page gives its times in the same scale (its time origin plus
+// its clock), so a send here and a sight there can be subtracted.
+double epoch_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void pause_ms(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    shell_harness::wait_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 100));
+}
+
+// Set when the web process ended under the benchmark: the drawing is lost, and so is the run.
+bool web_process_ended = false;
+
+Json page(const std::string& body, std::chrono::milliseconds deadline = std::chrono::seconds(180)) {
+    auto result = shell_harness::await_page(body, nullptr, deadline);
+    if (web_process_ended) throw std::runtime_error("the web process crashed");
+    if (!result->done) throw std::runtime_error("the page did not answer: " + body.substr(0, 80));
+    if (!result->error.empty()) throw std::runtime_error(result->error + " in: " + body.substr(0, 80));
+    return result->value.value_or(nullptr);
+}
+
+int scale() { return gtk_widget_get_scale_factor(GTK_WIDGET(main_window())); }
+
+// Real input through the X server, sent from a thread of its own with its own connection so
+// that the loop keeps running (and the page keeps drawing) while a gesture is under way.
+class Input {
+  public:
+    // Runs `steps` on the input thread and the loop until it is done; gives the time of each
+    // step marked with `mark`.
+    std::vector<double> run(const std::function<void(Display*, std::vector<double>&)>& steps) {
+        std::atomic<bool> done = false;
+        std::vector<double> marks;
+        std::thread sender([&] {
+            Display* display = XOpenDisplay(nullptr);
+            steps(display, marks);
+            XCloseDisplay(display);
+            done = true;
+        });
+        shell_harness::wait_until([&] { return done.load(); }, std::chrono::seconds(60));
+        sender.join();
+        return marks;
+    }
+
+    // Where a point of the page (CSS pixels) lies on the screen.
+    static std::pair<int, int> screen_point(double x, double y) {
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window())));
+        graphene_point_t in_window;
+        graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+        if (!gtk_widget_compute_point(GTK_WIDGET(main_view()), GTK_WIDGET(main_window()), &origin, &in_window))
+            in_window = origin;
+        int root_x = 0, root_y = 0;
+        Window child;
+        XTranslateCoordinates(display, surface, DefaultRootWindow(display), 0, 0, &root_x, &root_y, &child);
+        int s = scale();
+        return {root_x + int(std::lround((in_window.x + x) * s)), root_y + int(std::lround((in_window.y + y) * s))};
+    }
+
+    static void move(Display* display, std::pair<int, int> at) {
+        XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime);
+        XFlush(display);
+    }
+    static void button(Display* display, bool down) {
+        XTestFakeButtonEvent(display, 1, down, CurrentTime);
+        XFlush(display);
+    }
+    static void key(Display* display, KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
+        XFlush(display);
+    }
+};
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A stroke through page points, one movement every `spacing` ms; marks the press.
+double stroke(const std::vector<std::pair<double, double>>& points, int spacing) {
+    std::vector<std::pair<int, int>> on_screen;
+    for (auto [x, y] : points) on_screen.push_back(Input::screen_point(x, y));
+    return Input().run([&](Display* display, std::vector<double>& marks) {
+        Input::move(display, on_screen[0]);
+        sleep_ms(50);
+        marks.push_back(epoch_ms());
+        Input::button(display, true);
+        for (std::size_t i = 1; i < on_screen.size(); ++i) {
+            sleep_ms(spacing);
+            Input::move(display, on_screen[i]);
+        }
+        sleep_ms(spacing);
+        Input::button(display, false);
+    })[0];
+}
+
+void click(double x, double y) {
+    auto at = Input::screen_point(x, y);
+    Input().run([&](Display* display, std::vector<double>&) {
+        Input::move(display, at);
+        sleep_ms(30);
+        Input::button(display, true);
+        sleep_ms(30);
+        Input::button(display, false);
+    });
+}
+
+// Presses `sym` (with Control when asked) and gives when it went down.
+double press_key(KeySym sym, bool control = false) {
+    return Input().run([&](Display* display, std::vector<double>& marks) {
+        if (control) Input::key(display, XK_Control_L, true);
+        sleep_ms(20);
+        marks.push_back(epoch_ms());
+        Input::key(display, sym, true);
+        Input::key(display, sym, false);
+        if (control) Input::key(display, XK_Control_L, false);
+    })[0];
+}
+
+// The same curved strokes as the Chromium benchmark's.
+std::vector<std::pair<double, double>> stroke_path(int k, double width, double height) {
+    std::vector<std::pair<double, double>> points;
+    double r0 = (0.12 + 0.33 * ((k * 7) % 11) / 11) * std::min(width, height);
+    for (int i = 0; i < 40; ++i) {
+        double t = i / 39.0;
+        double angle = 0.15 + 0.5 * t + k * 0.21;
+        double r = r0 * (1 + 0.35 * std::sin(3 * t + k));
+        points.emplace_back(width / 2 + r * std::cos(angle), height / 2 + r * std::sin(angle));
+    }
+    return points;
+}
+
+// Page helpers, run inside the page.
+constexpr const char* kSetControls = R"(
+  for (const [id, value] of Object.entries(controls)) {
+    const input = document.getElementById(id);
+    if (input.type === 'checkbox') {
+      if (input.checked !== value) { input.checked = value; input.dispatchEvent(new Event('change')); }
+    } else { input.value = value; input.dispatchEvent(new Event('input')); }
+  })";
+
+// Watches a point of the Drawing canvas (a fraction of the window) until it has paint, or none,
+// on a canvas of the given CSS width; the wall-clock time it was seen lands in benchSeen.
+std::string watch_pixel(double fx, double fy, bool painted, double width) {
+    return "window.benchSeen = null; const canvas = document.getElementById('drawingCanvas');"
+           "const ctx = canvas.getContext('2d'); const look = () => {"
+           "  const sized = canvas.style.width === '" + std::to_string(int(width)) + "px' && canvas.width > 0;"
+           "  const x = Math.floor(" + std::to_string(fx) + " * canvas.width), y = Math.floor(" + std::to_string(fy) + " * canvas.height);"
+           "  if (sized && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === " + (painted ? "true" : "false") + ")"
+           "    window.benchSeen = performance.timeOrigin + performance.now();"
+           "  else requestAnimationFrame(look); }; look();";
+}
+
+double await_seen() {
+    return page("return await new Promise((resolve, reject) => { const t0 = performance.now();"
+                "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
+                "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : setTimeout(poll, 5); poll(); });")
+        .get<double>();
+}
+
+double css_width() { return page("return innerWidth;").get<double>(); }
+double css_height() { return page("return innerHeight;").get<double>(); }
+
+class Bench {
+  public:
+    explicit Bench(Options options) : options_(std::move(options)) {}
+
+    void run() {
+        set_up_view();
+        for (int r = 0; r < options_.rounds; ++r) {
+            std::fprintf(stderr, "  round %d: ours\n", r + 1);
+            open_ours();
+            if (size_name_.empty())
+                size_name_ = std::to_string(int(css_width())) + "x" + std::to_string(int(css_height())) + "@" +
+                             std::to_string(scale());
+            measure_ours(r);
+            std::fprintf(stderr, "  round %d: floor\n", r + 1);
+            open_html("floor.html");
+            measure_floor(r);
+            open_html("export-floor.html");
+            wait_page_ready();
+            floor_["export_ms"].push_back(time_export());
+        }
+        report();
+    }
+
+  private:
+    using Figures = std::map<std::string, std::vector<double>>;
+
+    void set_up_view() {
+        WebKitWebView* view = main_view();
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+                             std::fprintf(stderr, "the web process ended (reason %d)\n", int(reason));
+                             web_process_ended = true;
+                         }), nullptr);
+        if (options_.hardware || options_.canvas) {
+            // Switching a live page's acceleration crashes its web process, so the process the
+            // page started in ends first and the next load starts one with the new settings.
+            webkit_web_view_terminate_web_process(view);
+            shell_harness::wait_until([] { return web_process_ended; });
+            web_process_ended = false;
+        }
+        WebKitSettings* settings = webkit_web_view_get_settings(view);
+        if (options_.hardware)
+            webkit_settings_set_hardware_acceleration_policy(
+                settings, *options_.hardware ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        if (options_.canvas) webkit_settings_set_enable_2d_canvas_acceleration(settings, *options_.canvas);
+        std::string probe = read_text(options_.pages / "probe.js");
+        WebKitUserScript* script = webkit_user_script_new(probe.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+        webkit_user_script_unref(script);
+        g_signal_connect(webkit_web_view_get_network_session(view), "download-started",
+                         G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+                             // The saved file is only in the way of the next round's name.
+                             g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
+                                                  *static_cast<double*>(data) = epoch_ms();
+                                                  if (const char* path = webkit_download_get_destination(download))
+                                                      std::filesystem::remove(path);
+                                              }), data);
+                         }),
+                         &download_finished_);
+        if (options_.size) {
+            auto [width, height] = *options_.size;
+            resize_window(width, height);
+            page("await new Promise((resolve) => { const look = () => innerWidth === " + std::to_string(width) +
+                 " && innerHeight === " + std::to_string(height) + " ? resolve() : setTimeout(look, 20); look(); });");
+        }
+    }
+
+    void wait_page_ready() {
+        page("await new Promise((resolve) => { const look = () => document.readyState === 'complete'"
+             " && (!document.getElementById('undoButton') || document.getElementById('undoButton').disabled)"
+             " ? resolve() : setTimeout(look, 20); look(); });");
+    }
+
+    void open_ours() {
+        if (!shell_harness::load_and_wait([](WebKitWebView* view) { webkit_web_view_load_uri(view, shell_harness::kDrawingPage); }))
+            throw std::runtime_error("the drawing page did not load");
+        wait_page_ready();
+    }
+
+    void open_html(const char* file) {
+        std::string html = read_text(options_.pages / file);
+        std::string base = std::string(shell_harness::kDrawingPage) + file;
+        if (!shell_harness::load_and_wait([&](WebKitWebView* view) { webkit_web_view_load_html(view, html.c_str(), base.c_str()); }))
+            throw std::runtime_error(std::string("the page did not load: ") + file);
+        wait_page_ready();
+    }
+
+    void set_controls(const Json& controls) {
+        page("const controls = " + controls.dump() + ";" + kSetControls);
+    }
+
+    // One stroke in the middle of the window: the frames and longest gap of its first second,
+    // press to first frame, the moves that reached the page, and the longest block of the
+    // page's thread in the second after release.
+    void time_stroke(Figures& into, const std::string& name, int k) {
+        pause_ms(1500);
+        page("window.benchMarks = []; window.benchEndBlocks = []; window.benchWatchEnds = true;");
+        double pressed = stroke(stroke_path(k, css_width(), css_height()), 16);
+        Json figures = page(R"(
+          return await new Promise((resolve, reject) => {
+            const t0 = performance.now();
+            const look = () => {
+              const down = window.benchMarks.find((m) => m.type === 'mousedown');
+              if (down && down.end !== null && window.benchEndBlocks.length > 0) {
+                const times = [down.start, ...window.frameTimes.filter((t) => t > down.start && t <= down.start + 1000), down.start + 1000];
+                let gap = 0;
+                for (let i = 1; i < times.length; i++) gap = Math.max(gap, times[i] - times[i - 1]);
+                resolve({ frames: times.length - 2, gap, firstFrame: performance.timeOrigin + down.end,
+                          moves: window.benchMarks.filter((m) => m.type === 'mousemove' && m.start >= down.start).length,
+                          endBlock: window.benchEndBlocks[0] });
+              } else if (performance.now() - t0 > 120000) reject(new Error('the stroke never reached the page'));
+              else setTimeout(look, 20);
+            };
+            look();
+          });)");
+        into[name + "_frames"].push_back(figures["frames"].get<double>());
+        into[name + "_gap_ms"].push_back(figures["gap"].get<double>());
+        into[name + "_moves"].push_back(figures["moves"].get<double>());
+        if (name == "plain") into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
+        into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
+        page("window.benchWatchEnds = false;");
+    }
+
+    // A short wide stroke in a corner, beyond the reach of the drawing: its pixels tell whether
+    // the picture with it (or without it) is on the canvas.
+    void marker_stroke(double width, double height) {
+        set_controls({{"lineWidth", 20}, {"sectors", 12}, {"glowToggle", false}, {"rainbowToggle", false}});
+        double y = height * 0.04;
+        page(watch_pixel(0.04, 0.04, true, width));
+        stroke({{width * 0.02, y}, {width * 0.04, y}, {width * 0.06, y}}, 16);
+        await_seen();
+    }
+
+    double time_undo(double width) {
+        pause_ms(1500);
+        page(watch_pixel(0.04, 0.04, false, width));
+        double sent = press_key(XK_z, true);
+        return await_seen() - sent;
+    }
+
+    // As a window manager does it: the X window gets the new size in device pixels.
+    static double resize_window(long width, long height) {
+        int s = scale();
+        Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window())));
+        return Input().run([&](Display* display, std::vector<double>& marks) {
+            marks.push_back(epoch_ms());
+            XResizeWindow(display, surface, unsigned(width * s), unsigned(height * s));
+            XFlush(display);
+        })[0];
+    }
+
+    // The window shrinks and grows back, as a window manager does it; each time until the
+    // marker is back on a canvas of the new size.
+    void time_resizes(std::vector<double>& into, double width, double height) {
+        for (auto [w, h] : {std::pair{std::lround(width * 0.8), std::lround(height * 0.85)},
+                            std::pair{std::lround(width), std::lround(height)}}) {
+            pause_ms(500);
+            page(watch_pixel(0.04, 0.04, true, double(w)));
+            double sent = resize_window(w, h);
+            into.push_back(await_seen() - sent);
+        }
+    }
+
+    // Download from the settings panel: the click until the file is saved.
+    double time_export() {
+        auto center = [](const char* id) {
+            Json box = page(std::string("const button = document.getElementById('") + id +
+                            "'); button.scrollIntoView({ block: 'center' }); const r = button.getBoundingClientRect();"
+                            " return [r.x + r.width / 2, r.y + r.height / 2];");
+            return std::pair{box[0].get<double>(), box[1].get<double>()};
+        };
+        auto [ox, oy] = center("openSettingsButton");
+        click(ox, oy);
+        page("await new Promise((resolve) => { const look = () => getComputedStyle(settingsModal).visibility === 'visible'"
+             " ? resolve() : setTimeout(look, 20); look(); });");
+        pause_ms(1000);
+        auto [dx, dy] = center("downloadButton");
+        download_finished_ = 0;
+        auto at = Input::screen_point(dx, dy);
+        double sent = Input().run([&](Display* display, std::vector<double>& marks) {
+            Input::move(display, at);
+            sleep_ms(30);
+            Input::button(display, true);
+            sleep_ms(30);
+            marks.push_back(epoch_ms());
+            Input::button(display, false);
+        })[0];
+        if (!shell_harness::wait_until([&] { return download_finished_ != 0; }, std::chrono::seconds(180)))
+            throw std::runtime_error("the download never finished");
+        double saved = download_finished_;
+        press_key(XK_Escape);
+        return saved - sent;
+    }
+
+    void measure_ours(int r) {
+        double width = css_width(), height = css_height();
+        struct Variant {
+            const char* name;
+            Json controls;
+        };
+        const Variant variants[] = {
+            {"plain", {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", false}, {"rainbowToggle", false}}},
+            {"glow", {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", true}, {"glowStrength", 30}, {"rainbowToggle", true}}},
+            {"heavy", {{"sectors", 36}, {"lineWidth", 20}, {"glowToggle", true}, {"glowStrength", 30}, {"rainbowToggle", false}}},
+        };
+        for (const Variant& variant : variants) {
+            set_controls(variant.controls);
+            time_stroke(ours_, variant.name, 40 + r);
+        }
+        marker_stroke(width, height);
+        ours_["undo_ms"].push_back(time_undo(width));
+        marker_stroke(width, height);
+        time_resizes(ours_["resize_ms"], width, height);
+        ours_["export_ms"].push_back(time_export());
+    }
+
+    // The floor draws one plain line per movement whatever the settings, so it stands for
+    // every kind of stroke; it has no undo.
+    void measure_floor(int r) {
+        double width = css_width(), height = css_height();
+        time_stroke(floor_, "plain", 40 + r);
+        for (const char* name : {"glow", "heavy"})
+            for (const char* figure : {"_frames", "_gap_ms", "_moves", "_end_block_ms"})
+                floor_[std::string(name) + figure].push_back(floor_["plain" + std::string(figure)].back());
+        time_resizes(floor_["resize_ms"], width, height);
+    }
+
+    static double median(std::vector<double> values) {
+        if (values.empty()) return NAN;
+        std::sort(values.begin(), values.end());
+        std::size_t mid = values.size() / 2;
+        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    }
+
+    void report() {
+        static const char* metrics[] = {"plain_frames", "plain_gap_ms", "plain_moves", "glow_frames", "glow_gap_ms",
+                                        "glow_moves", "heavy_frames", "heavy_gap_ms", "heavy_moves", "press_ms",
+                                        "plain_end_block_ms", "glow_end_block_ms", "heavy_end_block_ms", "undo_ms",
+                                        "resize_ms", "export_ms"};
+        auto fmt = [](double v) {
+            char text[32];
+            if (std::isnan(v)) return std::string("-");
+            std::snprintf(text, sizeof text, std::fabs(v) >= 100 ? "%.0f" : "%.1f", v);
+            return std::string(text);
+        };
+        // Frames and moves are better when higher, times when lower.
+        auto ratio = [](const std::string& metric, double ours, double floor) {
+            if (std::isnan(floor) || ours == 0 || floor == 0) return std::string("-");
+            bool more_is_better = metric.ends_with("_frames") || metric.ends_with("_moves");
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", more_is_better ? ours / floor : floor / ours);
+            return std::string(text);
+        };
+        std::printf("%-20s %-12s %9s %9s %7s\n", "window metric", "size", "ours", "floor", "ratio");
+        std::vector<std::string> lines;
+        for (const char* metric : metrics) {
+            double ours = median(ours_[metric]), floor = median(floor_[metric]);
+            std::printf("%-20s %-12s %9s %9s %7s\n", metric, size_name_.c_str(), fmt(ours).c_str(), fmt(floor).c_str(),
+                        ratio(metric, ours, floor).c_str());
+            lines.push_back(std::string("METRIC window_") + metric + "@" + size_name_ + " ours=" + fmt(ours) +
+                            " floor=" + fmt(floor) + " ratio=" + ratio(metric, ours, floor));
+        }
+        for (const auto& line : lines) std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    Options options_;
+    Figures ours_, floor_;
+    std::string size_name_;
+    double download_finished_ = 0;
+};
+
+Options parse(int argc, char** argv) {
+    if (argc < 3) throw std::runtime_error("usage: window_bench PAGES_DIR ROUNDS [--hw always|never] [--canvas on|off]");
+    Options options{argv[1], std::max(1, std::atoi(argv[2])), {}, {}, {}};
+    for (int i = 3; i + 1 < argc; i += 2) {
+        std::string name = argv[i], value = argv[i + 1];
+        int width = 0, height = 0;
+        if (name == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2) options.size = {width, height};
+        else if (name == "--hw") options.hardware = value == "always";
+        else if (name == "--canvas") options.canvas = value == "on";
+        else throw std::runtime_error("unknown option " + name);
+    }
+    return options;
+}
+
+int status = 1;
+
+gboolean start_cb(gpointer data) {
+    GtkWindow* window = main_window();
+    if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window))) return G_SOURCE_CONTINUE;
+    try {
+        Bench(*static_cast<Options*>(data)).run();
+        status = 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "window benchmark failed: %s\n", error.what());
+    }
+    gtk_window_destroy(window);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parse(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
+    auto built = korvena::build_app(korvena::prepare_builder(), korvena::build_context());
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().message.c_str());
+        return 1;
+    }
+    g_timeout_add(100, start_cb, &options);
+    auto loop = korvena::run_event_loop(*built.value());
+    if (!loop) {
+        std::fprintf(stderr, "%s\n", loop.error().message.c_str());
+        return 1;
+    }
+    return status;
+}

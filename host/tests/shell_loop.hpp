@@ -1,0 +1,44 @@
+#pragma once
+// The shell's loop from outside: runs it until something holds, finds the window and its web
+// view, and awaits page promises with a deadline each, since a promise that never settles
+// never calls back. Shared by the tests in the real shell and the window benchmark.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace shell_harness {
+
+using namespace std::chrono_literals;
+
+inline constexpr const char* kDrawingPage = "korvena://localhost/";
+
+// Runs the loop until `done` holds or the deadline passes; says whether it held.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = 20s);
+
+GtkWindow* main_window();
+WebKitWebView* main_view();
+
+// What an awaited page function gave: its value as JSON, or nothing by the deadline.
+struct PageResult {
+    bool done = false;
+    std::optional<nlohmann::json> value;
+    std::string error;
+};
+
+// Runs `body` as an async function in the page with `arguments` (a vardict, or none) and waits
+// for what it returns.
+std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments = nullptr,
+                                       std::chrono::milliseconds deadline = 20s);
+
+// Starts a load in the view; says whether it finished by the deadline.
+bool load_and_wait(const std::function<void(WebKitWebView*)>& start);
+
+}  // namespace shell_harness
