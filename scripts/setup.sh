@@ -7,7 +7,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake pkg-config
   libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev libpng-dev nlohmann-json3-dev
-  libglib2.0-dev-bin
+  libglib2.0-dev-bin libepoxy-dev
 )
 test_packages=(
   googletest libgtest-dev clang-16 libclang-rt-16-dev

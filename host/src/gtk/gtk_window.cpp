@@ -5,6 +5,7 @@
 #include "../asset_handler.hpp"
 #include "../fatal.hpp"
 #include "gtk_origin.hpp"
+#include "gtk_render_policy.hpp"
 
 namespace korvena::gtk {
 namespace {
@@ -61,6 +62,7 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, config.devtools);
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+    apply_render_policy(settings);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "network-session", session, "settings", settings,
                                               "user-content-manager", content, nullptr));
