@@ -248,19 +248,6 @@ class Bench {
                              std::fprintf(stderr, "the web process ended (reason %d)\n", int(reason));
                              web_process_ended = true;
                          }), nullptr);
-        if (options_.hardware || options_.canvas) {
-            // Switching a live page's acceleration crashes its web process, so the process the
-            // page started in ends first and the next load starts one with the new settings.
-            webkit_web_view_terminate_web_process(view);
-            shell_harness::wait_until([] { return web_process_ended; });
-            web_process_ended = false;
-        }
-        WebKitSettings* settings = webkit_web_view_get_settings(view);
-        if (options_.hardware)
-            webkit_settings_set_hardware_acceleration_policy(
-                settings, *options_.hardware ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        if (options_.canvas) webkit_settings_set_enable_2d_canvas_acceleration(settings, *options_.canvas);
         std::string probe = read_text(options_.pages / "probe.js");
         WebKitUserScript* script = webkit_user_script_new(probe.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -276,6 +263,20 @@ class Bench {
                                               }), data);
                          }),
                          &download_finished_);
+        if (options_.hardware || options_.canvas) {
+            // Switching a live page's acceleration crashes its web process, so the process the
+            // page started in ends first and the next load starts one with the new settings.
+            webkit_web_view_terminate_web_process(view);
+            shell_harness::wait_until([] { return web_process_ended; });
+            web_process_ended = false;
+        }
+        WebKitSettings* settings = webkit_web_view_get_settings(view);
+        if (options_.hardware)
+            webkit_settings_set_hardware_acceleration_policy(
+                settings, *options_.hardware ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        if (options_.canvas) webkit_settings_set_enable_2d_canvas_acceleration(settings, *options_.canvas);
+        open_ours();
         if (options_.size) {
             auto [width, height] = *options_.size;
             resize_window(width, height);
