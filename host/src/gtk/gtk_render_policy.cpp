@@ -38,11 +38,14 @@ bool is_software_renderer(const std::optional<std::string>& renderer) {
 
 void apply_render_policy(WebKitSettings* settings) {
     // Where GL is drawn by the processor, WebKit's GPU paths only add work: the 2D canvas is
-    // drawn through the GL emulation (a glow step took 22 ms instead of 1.9 ms at 800 × 600),
-    // compositing sends every frame through it again, and the web process crashed inside the
-    // software driver in a third of the long strokes. Both off, WebKit paints on the processor
-    // directly: the first second of a stroke had several times the frames in korvena's window
-    // (figures in the window benchmark, bench/host/window_bench.cpp). Real GPUs keep both.
+    // drawn through the GL emulation, and compositing sends every frame of the page through it
+    // again. Measured in korvena's window on llvmpipe (bench/host/window_bench.cpp), both off
+    // gave the first second of a stroke 3.5 times the frames at 800 x 600 (8 times with glow),
+    // and at 1920 x 1080 @2 undo fell from 1.1 s to 39 ms and the end of a stroke from 1.4 s
+    // to 0.13 s; the web process has also been seen crashing inside the software driver with
+    // them on. Compositing is what matters; the canvas switch goes with it so that no canvas
+    // path is left on the emulation. GTK's own renderer made no difference worth a change.
+    // Real GPUs keep WebKit's defaults.
     static const bool software = is_software_renderer(gl_renderer_name(gdk_display_get_default()));
     if (!software) return;
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
