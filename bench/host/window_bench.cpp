@@ -149,15 +149,17 @@ double stroke(const std::vector<std::pair<double, double>>& points, int spacing)
     })[0];
 }
 
-void click(double x, double y) {
+// A click at a page point; gives when the button went up, which is when the page gets it.
+double click(double x, double y) {
     auto at = Input::screen_point(x, y);
-    Input().run([&](Display* display, std::vector<double>&) {
+    return Input().run([&](Display* display, std::vector<double>& marks) {
         Input::move(display, at);
         sleep_ms(30);
         Input::button(display, true);
         sleep_ms(30);
+        marks.push_back(epoch_ms());
         Input::button(display, false);
-    });
+    })[0];
 }
 
 // Presses `sym` (with Control when asked) and gives when it went down.
@@ -396,15 +398,7 @@ class Bench {
         pause_ms(1000);
         auto [dx, dy] = center("downloadButton");
         download_finished_ = 0;
-        auto at = Input::screen_point(dx, dy);
-        double sent = Input().run([&](Display* display, std::vector<double>& marks) {
-            Input::move(display, at);
-            sleep_ms(30);
-            Input::button(display, true);
-            sleep_ms(30);
-            marks.push_back(epoch_ms());
-            Input::button(display, false);
-        })[0];
+        double sent = click(dx, dy);
         if (!shell_harness::wait_until([&] { return download_finished_ != 0; }, std::chrono::seconds(180)))
             throw std::runtime_error("the download never finished");
         double saved = download_finished_;
