@@ -1,10 +1,10 @@
-// Any bytes as a post to the command bridge, decoded and dispatched the way the window's
-// message handler does, with the program's command handler and the services that need no
-// window. A post that does not decode is dropped; a wrong key is dropped without an answer;
-// a page of another origin is refused; every other call is answered exactly once, and for
-// `greet` with exactly the text its rules give.
+// Any bytes as a post to the command bridge, read and dispatched the way the window's message
+// handler does, with the program's command handler and the services that need no window. A
+// post without the key is dropped without an answer; one with it that does not decode is
+// answered with why; a page of another origin is refused; every other call is answered
+// exactly once, and for `greet` with exactly the text its rules give.
 //
-// Posts carry the key "key" to stand for this run's invoke key, which no input can know.
+// Posts begin {"key":"key", to stand for this run's invoke key, which no input can know.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,14 +77,18 @@ struct Answers {
     std::string last;
 };
 
-Answers dispatch(Bridge& bridge, const IncomingCall& incoming, std::string_view origin) {
-    Answers answers;
-    bridge.dispatch(incoming, {"main", std::string(origin)}, [&](Reply reply) {
+Respond recorder(Answers& answers) {
+    return [&answers](Reply reply) {
         ++answers.count;
         // The window sends replies as JSON text, file-system texts replaced where not UTF-8.
         answers.last = reply ? reply.value().dump(-1, ' ', false, Json::error_handler_t::replace)
                              : "error: " + reply.error().message;
-    });
+    };
+}
+
+Answers dispatch(Bridge& bridge, const IncomingCall& incoming, std::string_view origin) {
+    Answers answers;
+    bridge.dispatch(incoming, {"main", std::string(origin)}, recorder(answers));
     return answers;
 }
 
@@ -95,11 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const InvokeKey key = InvokeKey::generate();
     static const CommandHandler handler = handle_program_command;
 
-    std::string_view post(reinterpret_cast<const char*>(data), size);
-    auto decoded = decode_incoming_call(post);
-    if (!decoded) return 0;
-    IncomingCall incoming = std::move(decoded).value();
-
+    std::string_view input(reinterpret_cast<const char*>(data), size);
     // Services keep listeners between calls; each input starts with none.
     PathService paths([](std::string_view) -> std::optional<std::string> { return "/nonexistent/folder"; });
     EventService events([](const std::string&, std::uint64_t, const Json&) {});
@@ -108,26 +108,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Plugin* service : {static_cast<Plugin*>(&paths), static_cast<Plugin*>(&events), static_cast<Plugin*>(&app)})
         bridge.add_service(*service);
 
-    if (incoming.invoke_key != kStandInKey) {
+    Answers read_answers;
+    if (presented_key(input) != kStandInKey) {
         StderrSilenced quiet;
-        require(dispatch(bridge, incoming, kOrigin).count == 0, "a wrong key is never answered", post);
+        auto dropped = bridge.read(input, recorder(read_answers));
+        require(!dropped && read_answers.count == 0, "a post without the key is neither read nor answered", input);
         return 0;
     }
-    incoming.invoke_key = key.text();
+    // The same post with this run's key in place of the stand-in.
+    constexpr std::string_view kHead = R"({"key":")";
+    const std::string post = std::string(kHead) + key.text() + std::string(input.substr(kHead.size() + kStandInKey.size()));
+    auto read = bridge.read(post, recorder(read_answers));
+    auto decoded = decode_incoming_call(post);
+    if (!decoded) {
+        require(!read && read_answers.count == 1 && read_answers.last == "error: " + decoded.error().message,
+                "a post with the key that does not decode is answered with why", input);
+        return 0;
+    }
+    require(read && read_answers.count == 0, "a post with the key is read and left to dispatch", input);
+    IncomingCall incoming = std::move(read).value();
 
     const std::string& command = incoming.call.command;
     Answers foreign = dispatch(bridge, incoming, "https://example.com");
     require(foreign.count == 1 && foreign.last == "error: Command " + command + " not allowed by ACL",
-            "another origin is refused every command", post);
+            "another origin is refused every command", input);
 
     Answers answers = dispatch(bridge, incoming, kOrigin);
-    require(answers.count == 1, "one answer for every call with the key", post);
+    require(answers.count == 1, "one answer for every call with the key", input);
     if (command == "greet") {
-        require(answers.last == expected_greeting(incoming.call), "greet answers with the text of its rules", post);
+        require(answers.last == expected_greeting(incoming.call), "greet answers with the text of its rules", input);
     } else if (command.starts_with("plugin:") && !context.permissions.allows("main", command)) {
-        require(answers.last == "error: Command " + command + " not allowed by ACL", "the grant is checked", post);
+        require(answers.last == "error: Command " + command + " not allowed by ACL", "the grant is checked", input);
     } else if (!command.starts_with("plugin:")) {
-        require(answers.last == "error: Command " + command + " not found", "unknown commands are not found", post);
+        require(answers.last == "error: Command " + command + " not found", "unknown commands are not found", input);
     }
     return 0;
 }

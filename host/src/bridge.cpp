@@ -15,13 +15,36 @@ Error not_allowed(const std::string& identifier) {
 
 }  // namespace
 
-Result<IncomingCall> decode_incoming_call(std::string_view message) {
-    Json post = Json::parse(message, nullptr, false);
-    if (!post.is_object() || !post.contains("cmd") || !post["cmd"].is_string() ||
-        !post.contains("key") || !post["key"].is_string())
-        return Error{"the post is not a command call"};
+std::string_view presented_key(std::string_view post) {
+    constexpr std::string_view kHead = R"({"key":")";
+    if (!post.starts_with(kHead)) return {};
+    post.remove_prefix(kHead.size());
+    // The key's alphabet has no quote or backslash, so its text ends at the first quote.
+    size_t end = post.find('"');
+    if (end == std::string_view::npos || end + 1 >= post.size() || post[end + 1] != ',') return {};
+    return post.substr(0, end);
+}
 
-    IncomingCall incoming{{post["cmd"].get<std::string>()}, post["key"].get<std::string>()};
+Result<IncomingCall> decode_incoming_call(std::string_view message) {
+    std::string_view key = presented_key(message);
+    if (key.empty()) return Error{"the post is not a command call"};
+    // The post object is level 0 here, its arguments level 1.
+    bool too_deep = false;
+    // A level too deep is left out of what is built, and so is everything inside it.
+    auto limit_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (!opens || depth <= kMaxArgumentDepth) return true;
+        too_deep = true;
+        return false;
+    };
+    Json post = Json::parse(message, limit_depth, false);
+    if (!post.is_object() || !post.contains("cmd") || !post["cmd"].is_string())
+        return Error{"the post is not a command call"};
+    if (too_deep)
+        return Error{"the arguments of " + post["cmd"].get<std::string>() + " are nested deeper than " +
+                     std::to_string(kMaxArgumentDepth) + " levels"};
+
+    IncomingCall incoming{{post["cmd"].get<std::string>()}, std::string(key)};
     if (post.contains("bytes")) {
         if (post["bytes"] != true) return Error{"the call's bytes marker is not true"};
         incoming.call.bytes_payload = true;
@@ -42,10 +65,7 @@ ServiceCommand split_service_identifier(std::string_view identifier) {
 }
 
 bool Bridge::dispatch(const IncomingCall& incoming, const Caller& caller, const Respond& respond) {
-    if (!key_.matches(incoming.invoke_key)) {
-        write_line("a command call was dropped: it did not present this run's invoke key");
-        return false;
-    }
+    if (!key_.matches(incoming.invoke_key)) return drop_for_wrong_key();
     const CommandCall& call = incoming.call;
     // A page of another origin has no business with the host at all, whether it asks for a
     // service or for one of the program's own commands.
@@ -57,6 +77,29 @@ bool Bridge::dispatch(const IncomingCall& incoming, const Caller& caller, const 
         respond(Error{"Command " + call.command + " not found"});
     }
     return true;
+}
+
+std::optional<IncomingCall> Bridge::read(std::string_view post, const Respond& respond) {
+    // A frame without the key may post a hundred megabytes; none of it is parsed.
+    if (!key_.matches(presented_key(post))) {
+        drop_for_wrong_key();
+        return std::nullopt;
+    }
+    auto incoming = decode_incoming_call(post);
+    if (!incoming) {
+        respond(incoming.error());
+        return std::nullopt;
+    }
+    return std::move(incoming).value();
+}
+
+bool Bridge::drop_for_wrong_key() {
+    if (auto held_back = drop_reports_.take(std::chrono::steady_clock::now())) {
+        std::string line = "a command call was dropped: it did not present this run's invoke key";
+        if (*held_back > 0) line += " (" + std::to_string(*held_back) + " more since the last report)";
+        write_line(line);
+    }
+    return false;
 }
 
 void Bridge::dispatch_service(const CommandCall& call, const Caller& caller, const Respond& respond) {

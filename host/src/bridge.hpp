@@ -2,6 +2,7 @@
 // The command bridge's host side: checks the invoke key, the page's origin and the window's
 // permissions, then hands each call to its service or to the program's command handler.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "invoke_key.hpp"
 #include "permissions.hpp"
 #include "plugin.hpp"
+#include "rate_limit.hpp"
 #include "result.hpp"
 
 namespace korvena {
@@ -20,11 +22,21 @@ struct IncomingCall {
     std::string invoke_key;
 };
 
-// Reads what the page-side scripts post: the text of one JSON object with "cmd", "key" and
-// either "args" (the arguments, any JSON value) or "bytes" (the call carried raw bytes). The
-// whole post is parsed once, however large its arguments. Posts that are not of this form
-// carry no usable key either.
-Result<IncomingCall> decode_incoming_call(std::string_view message);
+// The most levels of arrays and objects that a call's arguments may hold (the arguments
+// object itself is the first), so that no later step over them (copies, the text of an
+// event's payload) recurses deeper on the main thread's stack.
+inline constexpr int kMaxArgumentDepth = 128;
+
+// The key a post presents, read from its fixed head alone: the page-side scripts always begin
+// a post with `{"key":"<key>",`, so the key can be compared before anything else of a post of
+// any size is read. Empty when the post has no such head.
+std::string_view presented_key(std::string_view post);
+
+// Reads what the page-side scripts post: the text of one JSON object with the key at its head,
+// "cmd" and either "args" (the arguments, any JSON value) or "bytes" (the call carried raw
+// bytes). The whole post is parsed once, however large its arguments. Posts that are not of
+// this form, or whose arguments are nested deeper than kMaxArgumentDepth, fail with why.
+Result<IncomingCall> decode_incoming_call(std::string_view post);
 
 // A service identifier split at "|": the group between "plugin:" and the first "|", the
 // command after it up to a further "|" or the end.
@@ -47,10 +59,15 @@ public:
     // Answers through `respond`, unless the key is wrong: then the call is dropped, nothing
     // is ever answered and false is returned.
     bool dispatch(const IncomingCall& incoming, const Caller& caller, const Respond& respond);
+    // The call in a post as the page-side scripts send it, for `dispatch`. Its key is compared
+    // before the rest is parsed: a post without this run's key is dropped as above, and one
+    // with it that does not decode is answered with why. Nothing is left to do in both cases.
+    std::optional<IncomingCall> read(std::string_view post, const Respond& respond);
 
     const std::string& app_origin() const { return app_origin_; }
 
 private:
+    bool drop_for_wrong_key();
     void dispatch_service(const CommandCall& call, const Caller& caller, const Respond& respond);
 
     std::string app_origin_;
@@ -58,6 +75,8 @@ private:
     const Permissions& permissions_;
     const CommandHandler& handler_;
     std::vector<Plugin*> services_;
+    // A frame may post without end; its drops are reported a few times a second at most.
+    RateLimit drop_reports_{5, std::chrono::seconds(1)};
 };
 
 }  // namespace korvena

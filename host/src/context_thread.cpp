@@ -27,12 +27,8 @@ void* run_job(void* arg) {
     pthread_setname_np(pthread_self(), kContextThreadName);
     try {
         job.slot = (*job.make)();
-    } catch (const Panic& panic) {
-        write_panic_report(panic.what(), panic.where());
-    } catch (const std::exception& error) {
-        write_panic_report(error.what(), std::source_location::current());
     } catch (...) {
-        write_panic_report("an exception that is not a std::exception", std::source_location::current());
+        write_exception_report();
     }
     return nullptr;
 }

@@ -46,6 +46,18 @@ void write_panic_report(std::string_view message, const std::source_location& wh
     write_all(text);
 }
 
+void write_exception_report(std::source_location where) {
+    try {
+        throw;
+    } catch (const Panic& panic) {
+        write_panic_report(panic.what(), panic.where());
+    } catch (const std::exception& error) {
+        write_panic_report(error.what(), where);
+    } catch (...) {
+        write_panic_report("an exception that is not a std::exception", where);
+    }
+}
+
 void fatal(std::string_view message, std::source_location where) {
     write_panic_report(message, where);
     std::_Exit(kStartupFailureStatus);

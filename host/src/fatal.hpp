@@ -29,6 +29,9 @@ private:
 };
 
 void write_panic_report(std::string_view message, const std::source_location& where);
+// The report for the exception being handled; call it only inside a catch block. A Panic
+// names the place it was raised, any other exception the place that caught it.
+void write_exception_report(std::source_location where = std::source_location::current());
 void write_line(std::string_view line);
 
 [[noreturn]] void fatal(std::string_view message,

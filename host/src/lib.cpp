@@ -1,6 +1,7 @@
 #include "lib.hpp"
 
 #include <cstdlib>
+#include <string>
 
 #include "fatal.hpp"
 #include "greet.hpp"
@@ -15,9 +16,12 @@ Builder prepare_builder() {
     return builder;
 }
 
-void run(const StartupSteps& steps) {
+namespace {
+
+// Returns once the last window has closed; every failure ends the process here.
+void start(const StartupSteps& steps) {
     // The plugin and the handler are in place before the context is built.
-    Builder builder = prepare_builder();
+    Builder builder = steps.prepare();
 
     ContextOutcome outcome = build_context_on_thread(steps.make_context, steps.context_stack_size);
     if (auto* error = std::get_if<Error>(&outcome)) fatal(error->message);
@@ -31,7 +35,22 @@ void run(const StartupSteps& steps) {
 
     Result<int> status = steps.run(*app.value());
     if (!status) fatal("Failed to setup app: " + status.error().message);
-    std::exit(status.value());
+    // Nothing in this program ends the loop with another code, so one means it went wrong.
+    if (status.value() != 0)
+        fatal("error while running korvena application: the event loop ended with status " +
+              std::to_string(status.value()));
+}
+
+}  // namespace
+
+void run(const StartupSteps& steps) {
+    try {
+        start(steps);
+    } catch (...) {
+        write_exception_report();
+        std::_Exit(kStartupFailureStatus);
+    }
+    std::exit(0);
 }
 
 }  // namespace korvena

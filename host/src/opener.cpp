@@ -8,16 +8,37 @@
 namespace korvena {
 
 Result<std::map<std::string, std::vector<std::string>>> group_by_folder(const std::vector<std::string>& paths) {
-    std::map<std::string, std::vector<std::string>> folders;
+    // Every path is made canonical before any parent is looked at, so a missing path is
+    // reported as missing wherever it stands in the list.
+    std::vector<std::filesystem::path> canonical;
     for (const std::string& given : paths) {
         std::error_code error;
-        std::filesystem::path path = std::filesystem::canonical(given, error);
+        canonical.push_back(std::filesystem::canonical(given, error));
         if (error) return Error{error.message()};
+    }
+    std::map<std::string, std::vector<std::string>> folders;
+    for (const std::filesystem::path& path : canonical) {
         if (!path.has_relative_path()) return Error{"Path doesn't have a parent: " + path.string()};
         folders[path.parent_path().string()].push_back(path.string());
     }
     return folders;
 }
+
+namespace {
+
+// The URL reaches the system as a C string and from there the command line of its handler:
+// a NUL would launch less than the scope admitted, and control characters (C0, DEL, C1) or
+// spaces have no place in a URL at all.
+bool launchable(std::string_view url) {
+    for (size_t i = 0; i < url.size(); ++i) {
+        auto byte = static_cast<unsigned char>(url[i]);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+        if (byte == 0xC2 && i + 1 < url.size() && static_cast<unsigned char>(url[i + 1]) <= 0x9F) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool Opener::handle(std::string_view command, const CommandCall& call, const Caller&,
                     const Respond& respond) {
@@ -37,7 +58,7 @@ void Opener::open_url(const CommandCall& call, const Respond& respond) {
     if (!url) return respond(url.error());
     auto with = args.optional_text("with");
     if (!with) return respond(with.error());
-    if (!urls_->admits(url.value(), with.value()))
+    if (!launchable(url.value()) || !urls_->admits(url.value(), with.value()))
         return respond(Error{"Not allowed to open url " + url.value() +
                              (with.value() ? " with " + *with.value() : "")});
     system_->run_task(

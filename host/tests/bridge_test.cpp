@@ -4,6 +4,7 @@
 
 #include "bridge.hpp"
 #include "greet.hpp"
+#include "rate_limit.hpp"
 
 using namespace korvena;
 
@@ -131,7 +132,7 @@ TEST(Bridge, SplitsServiceIdentifiersAtTheBars) {
 }
 
 TEST(Bridge, DecodesWhatThePageSidePosts) {
-    auto call = decode_incoming_call(R"({"cmd":"greet","key":"k","args":{"name":"World"}})");
+    auto call = decode_incoming_call(R"({"key":"k","cmd":"greet","args":{"name":"World"}})");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->call.command, "greet");
     EXPECT_EQ(call->invoke_key, "k");
@@ -140,41 +141,125 @@ TEST(Bridge, DecodesWhatThePageSidePosts) {
 
     // Arguments of any JSON type reach the command, which judges them.
     for (const char* args : {"null", "[1,2]", R"("{\"name\":\"World\"}")", "5"}) {
-        auto other = decode_incoming_call(R"({"cmd":"greet","key":"k","args":)" + std::string(args) + "}");
+        auto other = decode_incoming_call(R"({"key":"k","cmd":"greet","args":)" + std::string(args) + "}");
         ASSERT_TRUE(other) << args;
         EXPECT_EQ(other->call.args, Json::parse(args));
     }
 
-    auto bytes = decode_incoming_call(R"({"cmd":"greet","key":"k","bytes":true})");
+    auto bytes = decode_incoming_call(R"({"key":"k","cmd":"greet","bytes":true})");
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(bytes->call.bytes_payload);
 
-    auto omitted = decode_incoming_call(R"({"cmd":"greet","key":"k"})");
+    auto omitted = decode_incoming_call(R"({"key":"k","cmd":"greet"})");
     ASSERT_TRUE(omitted);
     EXPECT_EQ(omitted->call.args, Json::object());
 
     for (const char* bad : {"", "null", "[]", "\"greet\"", "{", R"({"cmd":"greet"})", R"({"key":"k"})",
-                            R"({"cmd":5,"key":"k"})", R"({"cmd":"greet","key":null})",
-                            R"({"cmd":"greet","key":"k","args":{not json}})",
-                            R"({"cmd":"greet","key":"k","args":{"name":"\ud800"}})",
-                            R"({"cmd":"greet","key":"k","bytes":"yes"})"})
+                            R"({"key":"k","cmd":5})", R"({"key":null,"cmd":"greet"})", R"({"cmd":"greet","key":"k"})",
+                            R"({"key":"","cmd":"greet"})",
+                            R"({"key":"k","cmd":"greet","args":{not json}})",
+                            R"({"key":"k","cmd":"greet","args":{"name":"\ud800"}})",
+                            R"({"key":"k","cmd":"greet","bytes":"yes"})"})
         EXPECT_FALSE(decode_incoming_call(bad)) << bad;
 }
 
-TEST(Bridge, SurvivesHugeAndDeeplyNestedArguments) {
+TEST(Bridge, SurvivesHugeArguments) {
     Host host;
-    std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    auto nested = decode_incoming_call(R"({"cmd":"greet","key":"k","args":)" + deep + "}");
-    ASSERT_TRUE(nested);
-    EXPECT_EQ(host.call("greet", std::move(nested->call.args)),
-              "error: invalid args `name` for command `greet`: command greet missing required key name");
-
-    Json deep_name = Json::object();
-    deep_name["name"] = Json::parse(deep);
-    EXPECT_EQ(host.call("greet", std::move(deep_name)),
-              "error: invalid args `name` for command `greet`: invalid type: sequence, expected a borrowed string");
-
     std::string long_name(8 << 20, 'n');
     EXPECT_EQ(host.call("greet", {{"name", long_name}}),
               "\"Hello, " + long_name + "! This greeting came from korvena's native host!\"");
+}
+
+TEST(Bridge, RefusesArgumentsNestedTooDeepWhenDecoding) {
+    // Arguments `levels` deep: the arguments object, then arrays inside it.
+    auto post = [](int levels) {
+        return R"({"key":"k","cmd":"greet","args":{"name":)" + std::string(levels - 1, '[') +
+               std::string(levels - 1, ']') + "}}";
+    };
+    auto deepest = decode_incoming_call(post(kMaxArgumentDepth));
+    ASSERT_TRUE(deepest) << deepest.error().message;
+    EXPECT_EQ(deepest->call.command, "greet");
+    for (int levels : {kMaxArgumentDepth + 1, 200000}) {
+        auto refused = decode_incoming_call(post(levels));
+        ASSERT_FALSE(refused) << levels;
+        EXPECT_EQ(refused.error().message, "the arguments of greet are nested deeper than 128 levels");
+    }
+}
+
+TEST(Bridge, ReadsTheKeyFromTheHeadOfAPostAlone) {
+    struct Case {
+        const char* post;
+        const char* key;
+    };
+    const Case cases[] = {
+        {R"({"key":"abc","cmd":"greet"})", "abc"},
+        {R"({"key":"abc",this is not read)", "abc"},
+        {R"({"key":"","cmd":"greet"})", ""},
+        {R"({"cmd":"greet","key":"abc"})", ""},
+        {R"({ "key":"abc","cmd":"greet"})", ""},
+        {R"({"key":"abc"})", ""},
+        {R"({"key":"abc)", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(presented_key(c.post), c.key) << c.post;
+}
+
+TEST(Bridge, ComparesTheKeyBeforeReadingTheRestOfAPost) {
+    Host host;
+    const std::string key = host.key.text();
+    std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    struct Case {
+        std::string post;
+        std::string answer;  // what the page sees from read and dispatch, or the dropped call's line
+    };
+    const Case cases[] = {
+        {R"({"key":")" + key + R"(","cmd":"greet","args":{"name":"World"}})",
+         R"("Hello, World! This greeting came from korvena's native host!")"},
+        {R"({"key":")" + key + R"(","cmd":"greet","args":)" + deep + "}",
+         "error: the arguments of greet are nested deeper than 128 levels"},
+        {R"({"key":")" + key + R"(","cmd":"greet","args":{not json}})", "error: the post is not a command call"},
+        // Without the key nothing past the head is read: neither the nesting nor the syntax.
+        {R"({"key":"0000000000wrong00000","cmd":"greet","args":)" + deep + "}", "dropped"},
+        {R"({"key":"0000000000wrong00000",)" + std::string(1 << 20, '{'), "dropped"},
+        {R"({"cmd":"greet","key":")" + key + R"(","args":{"name":"World"}})", "dropped"},
+        {"[1,2,3]", "dropped"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> seen;
+        Respond respond = [&](Reply reply) { seen = reply ? reply.value().dump() : "error: " + reply.error().message; };
+        testing::internal::CaptureStderr();
+        if (auto incoming = host.bridge.read(c.post, respond)) host.bridge.dispatch(*incoming, {"main", kOrigin}, respond);
+        std::string diagnostic = testing::internal::GetCapturedStderr();
+        if (diagnostic.find("did not present this run's invoke key") != std::string::npos) {
+            EXPECT_FALSE(seen);
+            seen = "dropped";
+        }
+        EXPECT_EQ(seen, c.answer) << c.post.substr(0, 80);
+    }
+}
+
+TEST(Bridge, ReportsDroppedCallsAFewTimesASecondAtMost) {
+    Host host;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 10000; ++i) host.bridge.read(R"({"key":"0000000000wrong00000","cmd":"greet"})", [](Reply) {});
+    std::string diagnostic = testing::internal::GetCapturedStderr();
+    // Five a second: even a slow run of the loop above gives a handful of lines, not thousands.
+    EXPECT_GE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1);
+    EXPECT_LE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 50) << diagnostic.substr(0, 400);
+}
+
+TEST(RateLimit, TakesAFewInEachPeriodAndCountsTheRest) {
+    using namespace std::chrono_literals;
+    RateLimit limit(2, 1s);
+    const RateLimit::Clock::time_point start{};
+    struct Case {
+        std::chrono::milliseconds at;
+        std::optional<std::uint64_t> taken;  // with the number held back before it
+    };
+    const Case cases[] = {
+        {0ms, 0}, {1ms, 0}, {2ms, std::nullopt}, {999ms, std::nullopt},  // two in the first second
+        {1000ms, 2}, {1500ms, 0}, {1600ms, std::nullopt},                // the next begins with its first event
+        {5000ms, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(limit.take(start + c.at), c.taken) << c.at.count() << " ms";
 }

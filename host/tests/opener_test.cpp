@@ -90,6 +90,19 @@ TEST(Opener, OpensOnlyWhatTheScopeAdmits) {
                                                              "https://example.com"}));
 }
 
+TEST(Opener, RefusesUrlsHoldingControlsOrSpaces) {
+    OpenerHost host;
+    using namespace std::string_literals;
+    // Each would pass the scope's "https://*"; the NUL one would launch only its first half.
+    for (const std::string& url : {"https://example.com/\0javascript:x"s, "https://example.com/a b"s,
+                                   "https://example.com/\n"s, "https://example.com/\t"s, "https://example.com/\x7f"s,
+                                   "https://example.com/\x1b[1m"s, "https://example.com/\xc2\x85"s, "https://example.com/ "s})
+        EXPECT_EQ(host.call("open_url", {{"url", url}}), "error: Not allowed to open url " + url) << url;
+    EXPECT_TRUE(host.system->opened.empty());
+    // Characters beyond ASCII that are no controls are left to the handler.
+    EXPECT_EQ(host.call("open_url", {{"url", "https://example.com/\xc2\xa0\xc3\xa9"}}), "null");
+}
+
 TEST(Opener, NamesAProgramOnlyWhenTheScopeAdmitsIt) {
     OpenerHost host;
     host.context.permissions.opener_urls.allow.push_back({"mailto:*", {AppRule::Kind::NamedProgram, "mail"}});
@@ -135,6 +148,9 @@ TEST(Opener, RefusesPathsItCannotReveal) {
     const Case cases[] = {
         {{{"paths", {"/"}}}, "error: Path doesn't have a parent: /"},
         {{{"paths", {missing}}}, "error: No such file or directory"},
+        // Every path is checked for existence before any for its parent.
+        {{{"paths", {"/", missing}}}, "error: No such file or directory"},
+        {{{"paths", {"/tmp", "/"}}}, "error: Path doesn't have a parent: /"},
         {{{"paths", "/tmp"}},
          "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: string \"/tmp\", expected a sequence"},
         {{{"paths", {"/tmp", 7}}},

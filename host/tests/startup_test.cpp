@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "fatal.hpp"
 #include "lib.hpp"
 
@@ -72,6 +76,62 @@ TEST_F(StartupFailure, WindowsThatCannotBeSetUp) {
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
                 "thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:\n"
                 "Failed to setup app: no web view\n");
+}
+
+// A plugin that cannot start: its initialisation throws while the application is built.
+class BrokenPlugin : public Plugin {
+public:
+    std::string_view name() const override { return "broken"; }
+    void initialize(const Context&) override { throw std::runtime_error("the plugin found no state"); }
+    bool handle(std::string_view, const CommandCall&, const Caller&, const Respond&) override { return false; }
+};
+
+// Every other failure on the main thread: an exception from any step, or a loop that ends
+// with a code of its own. None may reach std::terminate (status 134) or pass its code on.
+TEST_F(StartupFailure, EveryFailureOnTheMainThreadIsReportedWith101) {
+    const std::string at_lib = "thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:\n";
+    struct Case {
+        const char* name;
+        std::function<void(StartupSteps&)> inject;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"the random source fails while the builder is made",
+         [](StartupSteps& steps) {
+             steps.prepare = []() -> Builder { throw Panic("the system's random source failed"); };
+         },
+         "thread 'main' panicked at .*startup_test.cpp:[0-9]+:[0-9]+:\nthe system's random source failed\n"},
+        {"memory runs out while the builder is made",
+         [](StartupSteps& steps) { steps.prepare = []() -> Builder { throw std::bad_alloc(); }; },
+         at_lib + "std::bad_alloc\n"},
+        {"building throws",
+         [](StartupSteps& steps) {
+             steps.build = [](Builder, Context) -> Result<std::unique_ptr<App>> {
+                 throw std::length_error("too many windows");
+             };
+         },
+         at_lib + "too many windows\n"},
+        {"a plugin's initialisation throws",
+         [](StartupSteps& steps) {
+             steps.prepare = [] {
+                 Builder builder = prepare_builder();
+                 builder.plugins.push_back(std::make_unique<BrokenPlugin>());
+                 return builder;
+             };
+         },
+         at_lib + "the plugin found no state\n"},
+        {"running throws something that is no std::exception",
+         [](StartupSteps& steps) { steps.run = [](App&) -> Result<int> { throw 42; }; },
+         at_lib + "an exception that is not a std::exception\n"},
+        {"the loop ends with a code of its own",
+         [](StartupSteps& steps) { steps.run = [](App&) -> Result<int> { return 1; }; },
+         at_lib + "error while running korvena application: the event loop ended with status 1\n"},
+    };
+    for (const Case& c : cases) {
+        StartupSteps steps = steps_reaching_no_window();
+        c.inject(steps);
+        EXPECT_EXIT(start(steps), testing::ExitedWithCode(101), c.report) << c.name;
+    }
 }
 
 TEST(Startup, TheLoopsExitCodeEndsTheProcess) {

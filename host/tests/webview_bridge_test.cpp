@@ -228,7 +228,7 @@ TEST_F(WebviewBridge, PagesOfAnotherOriginGetNoCommand) {
     const std::string key = app().builder().invoke_key.text();
     nlohmann::json page = page_value(R"js(
         const post = (cmd) =>
-            window.webkit.messageHandlers.korvena.postMessage(JSON.stringify({ cmd, key, args: { name: "x" } }));
+            window.webkit.messageHandlers.korvena.postMessage(JSON.stringify({ key, cmd, args: { name: "x" } }));
         return {
             api: typeof window.__KORVENA__,
             internals: typeof window.__KORVENA_INTERNALS__,

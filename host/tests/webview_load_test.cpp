@@ -184,7 +184,7 @@ private:
 // A post made by hand in the form the shell's own script sends, with any key.
 constexpr const char* kPostByHand = R"js(
     const postByHand = (cmd, key, args) =>
-        window.webkit.messageHandlers.korvena.postMessage(JSON.stringify({ cmd, key, args }));
+        window.webkit.messageHandlers.korvena.postMessage(JSON.stringify({ key, cmd, args }));
 )js";
 
 class HostUnderLoad : public testing::Test {

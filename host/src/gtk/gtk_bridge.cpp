@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "../fatal.hpp"
 #include "gtk_origin.hpp"
 
 namespace korvena::gtk {
@@ -49,36 +48,20 @@ private:
     GObjectPtr<JSCContext> context_;
 };
 
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-std::string origin_of(const char* uri) {
-    std::unique_ptr<GUri, UriUnref> parsed(uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr);
-    if (!parsed || !g_uri_get_host(parsed.get()) || !*g_uri_get_host(parsed.get())) return "null";
-    std::string origin = std::string(g_uri_get_scheme(parsed.get())) + "://" + g_uri_get_host(parsed.get());
-    if (g_uri_get_port(parsed.get()) != -1) origin += ":" + std::to_string(g_uri_get_port(parsed.get()));
-    return origin;
-}
-
 gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer user_data) {
     auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(user_data), kChannelKey));
-    // The shell's script posts one JSON text; a post of anything else decodes as no call. Taken
+    // The shell's script posts one JSON text; a post of anything else presents no key. Taken
     // with its length, so the text is read exactly as the core's decoder is tested with it.
     GBytesPtr text(jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value) : g_bytes_new(nullptr, 0));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
-    auto incoming = decode_incoming_call(std::string_view(data ? data : "", size));
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    Respond respond = [pending](Reply answer) { pending->send(std::move(answer)); };
+    auto incoming = channel->bridge.read(std::string_view(data ? data : "", size), respond);
     // Released before the call runs, so that a huge post is not held twice while it does.
     text.reset();
-    if (!incoming) {
-        write_line("a post to the command bridge was dropped: " + incoming.error().message);
-        return TRUE;
-    }
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    channel->bridge.dispatch(incoming.value(), {channel->window_label, channel->page_origin},
-                             [pending](Reply answer) { pending->send(std::move(answer)); });
+    if (incoming) channel->bridge.dispatch(*incoming, {channel->window_label, channel->page_origin}, respond);
     return TRUE;
 }
 

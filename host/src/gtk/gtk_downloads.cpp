@@ -1,6 +1,8 @@
 #include "gtk_downloads.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,45 +12,83 @@
 #include "../download_name.hpp"
 #include "../fatal.hpp"
 #include "../result.hpp"
+#include "gtk_origin.hpp"
 #include "gtk_ptr.hpp"
 
 namespace korvena::gtk {
 namespace {
 
-std::string download_folder() {
-    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-    return folder ? folder : g_get_home_dir();
+bool same_folder(const char* a, const char* b) {
+    struct stat first{}, second{};
+    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
-// One download's file, from the moment its name is claimed.
+// The user's download folder; without one, or where it is the home folder itself (the way a
+// desktop turns the folder off), "Downloads" in the home folder: a download never lands
+// among the home folder's own files.
+std::string download_folder() {
+    const char* home = g_get_home_dir();
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (folder && !same_folder(folder, home)) return folder;
+    return std::string(home) + "/Downloads";
+}
+
+// One download's file. WebKit writes it in a folder of our own, made for it alone, inside the
+// download folder; only once it is complete is it moved to its name, by a rename that never
+// replaces anything. So no one can plant a link for WebKit to follow while it writes, and a
+// failed download leaves nothing under a picture's name.
 struct Claim {
-    std::string path;       // empty until a name is claimed
-    bool reported = false;  // its failure has been written out
+    std::string folder;     // where the finished file goes
+    std::string suggested;  // the page's name for it
+    std::string private_folder;
+    std::string written;    // the file WebKit writes, inside `private_folder`
+    bool reported = false;  // its end, failure or success, has been dealt with
 };
 
-// Creating the file claims its name atomically: two downloads started together cannot both
-// pick "korvena.png", and a file that was there before is never replaced.
-Result<std::string> claim_destination(const std::string& folder, const char* suggested) {
-    if (g_mkdir_with_parents(folder.c_str(), 0755) != 0)
-        return Error{"cannot create the folder " + folder + ": " + g_strerror(errno)};
-    for (unsigned attempt = 0; attempt < 10000; ++attempt) {
-        std::string path = folder + "/" + download_file_name(suggested ? suggested : "", attempt);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) return Error{"cannot create " + path + ": " + g_strerror(errno)};
-    }
-    return Error{"no free name in " + folder};
+Result<Unit> make_private_folder(Claim& claim) {
+    // Created only for the user: a missing "Downloads" holds their files from now on.
+    if (g_mkdir_with_parents(claim.folder.c_str(), 0700) != 0)
+        return Error{"cannot create the folder " + claim.folder + ": " + g_strerror(errno)};
+    std::string pattern = claim.folder + "/.korvena-download-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return Error{"cannot write in " + claim.folder + ": " + g_strerror(errno)};
+    claim.private_folder = pattern;
+    claim.written = pattern + "/" + download_file_name(claim.suggested, 0);
+    return Unit{};
 }
 
-// The file is ours: we created it for this download. What it holds is at most part of the
-// picture, and a file under the picture's name would pass for a saved one.
+// Whatever WebKit left in our folder (the file, its own partial files), and the folder.
+void remove_private_folder(Claim& claim) {
+    if (claim.private_folder.empty()) return;
+    if (DIR* dir = ::opendir(claim.private_folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") ::unlink((claim.private_folder + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(claim.private_folder.c_str());
+    claim.private_folder.clear();
+}
+
+// Moves the finished file to the first free name; an existing file or link keeps its name.
+Result<std::string> move_into_place(const Claim& claim) {
+    for (unsigned attempt = 0; attempt < 10000; ++attempt) {
+        std::string path = claim.folder + "/" + download_file_name(claim.suggested, attempt);
+        if (::renameat2(AT_FDCWD, claim.written.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return path;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that cannot rename without replacing: a new link never replaces.
+            if (::link(claim.written.c_str(), path.c_str()) == 0) return path;
+        }
+        if (errno != EEXIST) return Error{"cannot move the download to " + path + ": " + g_strerror(errno)};
+    }
+    return Error{"no free name in " + claim.folder};
+}
+
 void give_up(Claim& claim, const std::string& reason) {
     if (claim.reported) return;
     claim.reported = true;
-    if (!claim.path.empty()) ::unlink(claim.path.c_str());
+    remove_private_folder(claim);
     write_line("download failed: " + reason);
 }
 
@@ -57,38 +97,56 @@ void download_failed_cb(WebKitDownload*, GError* error, gpointer user_data) {
 }
 
 // WebKit also reports a download as finished when writing it failed part way (a full disk
-// gives no "failed" signal), so the file on disk must hold everything that was received.
+// gives no "failed" signal), so the file must hold everything that was received.
 void download_finished_cb(WebKitDownload* download, gpointer user_data) {
-    auto* claim = static_cast<Claim*>(user_data);
-    if (claim->reported || claim->path.empty()) return;
+    auto& claim = *static_cast<Claim*>(user_data);
+    if (claim.reported || claim.written.empty()) return;
     struct stat written{};
     guint64 received = webkit_download_get_received_data_length(download);
-    if (::stat(claim->path.c_str(), &written) != 0)
-        give_up(*claim, claim->path + " is gone: " + g_strerror(errno));
-    else if (static_cast<guint64>(written.st_size) != received)
-        give_up(*claim, "only " + std::to_string(written.st_size) + " of " + std::to_string(received) +
-                            " bytes were written to " + claim->path);
+    if (::lstat(claim.written.c_str(), &written) != 0 || !S_ISREG(written.st_mode))
+        return give_up(claim, "the download is gone from " + claim.private_folder);
+    if (static_cast<guint64>(written.st_size) != received)
+        return give_up(claim, "only " + std::to_string(written.st_size) + " of " + std::to_string(received) +
+                                  " bytes were written to " + claim.folder);
+    auto moved = move_into_place(claim);
+    if (!moved) return give_up(claim, moved.error().message);
+    claim.reported = true;
+    remove_private_folder(claim);
 }
 
 gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpointer user_data) {
-    auto* claim = static_cast<Claim*>(user_data);
-    auto path = claim_destination(download_folder(), suggested);
-    if (!path) {
-        give_up(*claim, path.error().message);
+    auto& claim = *static_cast<Claim*>(user_data);
+    claim.folder = download_folder();
+    claim.suggested = suggested ? suggested : "";
+    if (auto made = make_private_folder(claim); !made) {
+        give_up(claim, made.error().message);
         webkit_download_cancel(download);
         return TRUE;
     }
-    claim->path = std::move(path).value();
-    // The file exists now because we claimed it; replacing our own empty claim is intended.
-    webkit_download_set_allow_overwrite(download, TRUE);
-    webkit_download_set_destination(download, claim->path.c_str());
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, claim.written.c_str());
     return TRUE;
 }
 
+// Only a page of the application's own origin may save files: a page of another origin
+// that the window was sent to must not fill the user's folders.
+bool started_by_app_page(WebKitDownload* download) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    return view && origin_of(webkit_web_view_get_uri(view)) == kAppOrigin;
+}
+
 void download_started_cb(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+    if (!started_by_app_page(download)) {
+        write_line("a download was refused: it was not started by a page of " + std::string(kAppOrigin));
+        webkit_download_cancel(download);
+        return;
+    }
     auto* claim = new Claim;
-    g_object_set_data_full(G_OBJECT(download), "korvena-download-claim", claim,
-                           [](gpointer data) { delete static_cast<Claim*>(data); });
+    g_object_set_data_full(G_OBJECT(download), "korvena-download-claim", claim, [](gpointer data) {
+        auto* done = static_cast<Claim*>(data);
+        remove_private_folder(*done);
+        delete done;
+    });
     g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination_cb), claim);
     g_signal_connect(download, "failed", G_CALLBACK(download_failed_cb), claim);
     g_signal_connect(download, "finished", G_CALLBACK(download_finished_cb), claim);

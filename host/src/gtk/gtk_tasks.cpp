@@ -30,8 +30,10 @@ void work_cb(gpointer data, gpointer) {
     } catch (const std::exception& error) {
         task->reply = Reply(Error{error.what()});
     }
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_cb, task,
-                               [](gpointer done) { delete static_cast<Task*>(done); });
+    // Queued for the main loop, never run here: invoking on a context that nobody owns (as
+    // once the application has returned) would run the reply on this worker, and with it
+    // WebKit calls off the main thread. A reply that no loop takes any more is never made.
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver_cb, task, [](gpointer done) { delete static_cast<Task*>(done); });
 }
 
 GThreadPool* pool() {

@@ -39,11 +39,12 @@
   // One JSON text, which the host parses once: posting an object would have WebKit and the
   // host convert the arguments over and over. The text is put together here because the key
   // must never pass through JSON.stringify beside the arguments, where a toJSON a page defines
-  // could see it; the command and the key are strings, which call no toJSON. Raw bytes travel
+  // could see it; the command and the key are strings, which call no toJSON. The key comes
+  // first, where the host reads it before anything else of the post. Raw bytes travel
   // as a marker alone: every command of this host refuses a bytes payload by name, so their
   // contents would never be read.
   function envelope(cmd, args) {
-    const head = '{"cmd":' + wellFormed(stringify(cmd)) + ',"key":' + stringify(invokeKey);
+    const head = '{"key":' + stringify(invokeKey) + ',"cmd":' + wellFormed(stringify(cmd));
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return head + ',"bytes":true}';
     return head + ',"args":' + wellFormed(stringify(args) ?? "null") + "}";
   }

@@ -8,7 +8,7 @@ export GSK_RENDERER=cairo
 work=$(mktemp -d)
 mounts=()
 cleanup() {
-    kill $pid 2>/dev/null
+    kill $pid $bus_pid 2>/dev/null
     for mount in "${mounts[@]}"; do umount -l "$mount"; done
     rm -rf "$work"
 }
@@ -16,7 +16,7 @@ trap cleanup EXIT
 # A home of our own: the profile folder and the downloads land here, not in the user's.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-pid=
+pid= bus_pid=
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -93,6 +93,29 @@ close_and_expect_status() {
     [[ $status -eq $1 ]] || fail "exit status $status, expected $1"
 }
 
+# Waits until every file named exists and is not empty.
+wait_for_files() {
+    for _ in $(seq 1 80); do
+        local missing=0 file
+        for file in "$@"; do [[ -s $file ]] || missing=1; done
+        [[ $missing -eq 0 ]] && return
+        sleep 0.25
+    done
+    fail "missing downloads: $(ls -lA "$(dirname "$1")" 2>&1)"
+}
+
+# The system's default handler for web addresses and folders is a script that records what it
+# was given, found through the XDG folders as a real browser would be.
+install_fake_handler() {
+    mkdir -p "$XDG_DATA_HOME/applications"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/launches" >"$work/record.sh"
+    chmod +x "$work/record.sh"
+    printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;inode/directory;\n' \
+        "$work/record.sh" >"$XDG_DATA_HOME/applications/korvena-recorder.desktop"
+    printf '[Default Applications]\nx-scheme-handler/https=korvena-recorder.desktop\ninode/directory=korvena-recorder.desktop\n' \
+        >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
 case $case_name in
 opens_serves_and_closes)
     # Nothing installed: no icon theme holds the program's icon, which must come from itself.
@@ -119,24 +142,80 @@ no_display)
     grep -q '^Failed to setup app: cannot open display' <<<"$out" || fail "report: $out"
     ;;
 downloads_never_replace)
-    # A picture saved earlier keeps its name and bytes; the page's two downloads take the
-    # next free names.
+    # A picture saved earlier keeps its name and bytes, a link planted under the next name is
+    # not followed, and the page's two downloads take the next free names.
     downloads=$HOME/Downloads
     mkdir -p "$downloads"
     echo "an earlier picture" >"$downloads/korvena.png"
+    ln -s "$work/victim" "$downloads/korvena (1).png"
     printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
     "$test_shell" "$pages" & pid=$!
     wait_for_window
-    first="$downloads/korvena (1).png" second="$downloads/korvena (2).png"
-    for _ in $(seq 1 80); do
-        [[ -s $first && -s $second ]] && break
-        sleep 0.25
-    done
-    [[ -s $first && -s $second ]] || fail "downloads: $(ls -A "$downloads")"
+    first="$downloads/korvena (2).png" second="$downloads/korvena (3).png"
+    wait_for_files "$first" "$second"
     cmp -s "$first" "$second" || fail "the two downloads differ"
     [[ $(cat "$downloads/korvena.png") == "an earlier picture" ]] || fail "the earlier file was replaced"
-    [[ $(ls -A "$downloads" | wc -l) -eq 3 ]] || fail "unexpected files: $(ls -A "$downloads")"
+    [[ ! -e $work/victim && -L "$downloads/korvena (1).png" ]] || fail "the planted link was followed or replaced"
+    [[ $(ls -A "$downloads" | wc -l) -eq 4 ]] || fail "unexpected files: $(ls -A "$downloads")"
     close_and_expect_status 0
+    ;;
+downloads_fall_back_to_a_private_folder)
+    # Without a download folder, or with the home folder as one (how a desktop turns the
+    # folder off), downloads go to a Downloads folder only the user may enter, never the home.
+    for setting in none home; do
+        rm -rf "$HOME" "$XDG_CONFIG_HOME/user-dirs.dirs"
+        mkdir -p "$HOME"
+        [[ $setting == home ]] && printf 'XDG_DOWNLOAD_DIR="$HOME/"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+        "$test_shell" "$pages" & pid=$!
+        wait_for_window
+        downloads=$HOME/Downloads
+        wait_for_files "$downloads/korvena.png" "$downloads/korvena (1).png"
+        close_and_expect_status 0
+        [[ $(stat -c %a "$downloads") == 700 ]] || fail "$setting: the folder's mode is $(stat -c %a "$downloads")"
+        [[ $(ls -A "$HOME") == Downloads ]] || fail "$setting: the home folder holds $(ls -A "$HOME")"
+        [[ $(ls -A "$downloads" | wc -l) -eq 2 ]] || fail "$setting: unexpected files: $(ls -A "$downloads")"
+    done
+    ;;
+downloads_only_from_the_app_origin)
+    # The window is sent to another origin, whose page starts a download: it is refused with
+    # one line, and nothing is saved.
+    set_download_folder "$HOME/Downloads"
+    "$test_shell" "$pages/foreign" 2>"$work/stderr" & pid=$!
+    wait_for_window
+    for _ in $(seq 1 80); do
+        grep -q '^a download was refused: ' "$work/stderr" && break
+        sleep 0.25
+    done
+    close_and_expect_status 0
+    refusals=$(grep -c '^a download was refused: ' "$work/stderr")
+    [[ $refusals -eq 1 ]] || fail "$refusals refusals reported, expected 1: $(cat "$work/stderr")"
+    [[ -z $(ls -A "$downloads" 2>/dev/null) ]] || fail "saved: $(ls -A "$downloads")"
+    ;;
+closes_with_opener_calls_running)
+    # The page hands a link and a folder to the system; both wait for a session bus that
+    # does not answer while the window is closed. Once it has closed they go on and finish
+    # after the loop has ended: the program must still end normally.
+    install_fake_handler
+    mkdir -p "$work/bus"
+    python3 "$(dirname "$0")/slow_bus.py" "$work/bus/socket" "$work/bus" & bus_pid=$!
+    for _ in $(seq 1 40); do [[ -S $work/bus/socket ]] && break; sleep 0.1; done
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus/socket "$test_shell" "$pages/opener" 2>"$work/stderr" & pid=$!
+    wait_for_window
+    wait_for_page
+    touch "$work/bus/stall"
+    # One call holds the bus connection; GIO makes the other wait for it.
+    for _ in $(seq 1 80); do
+        [[ -s $work/bus/stalled ]] && break
+        xdotool mousemove --window "$window" 100 100 click 1
+        sleep 0.25
+    done
+    [[ -s $work/bus/stalled ]] || fail "the opener's calls never reached the bus"
+    "$wm_delete" "$window"
+    sleep 0.2
+    touch "$work/bus/release"
+    wait "$pid"; status=$?
+    pid=
+    [[ $status -eq 0 ]] || fail "exit status $status, expected 0: $(cat "$work/stderr")"
     ;;
 downloads_create_missing_folder)
     set_download_folder "$HOME/not/yet/Downloads"
