@@ -5,11 +5,18 @@
 # Windows build. Exits non-zero and names each mismatch.
 #
 # Usage: scripts/check-windows-resources.sh [resource-folder]
+#        scripts/check-windows-resources.sh --exe korvena.exe
 #   resource-folder defaults to host/windows; the window icon it must carry is
-#   always host/icons/128x128@2x.png.
+#   always host/icons/128x128@2x.png. With --exe, the resources of a built
+#   korvena.exe are read back instead.
 set -eu
 
 root=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
+built_exe=
+if [ "${1:-}" = --exe ]; then
+    built_exe=$2
+    set --
+fi
 rcdir=$(CDPATH='' cd -- "${1:-$root/host/windows}" && pwd)
 window_icon="$root/host/icons/128x128@2x.png"
 
@@ -19,19 +26,22 @@ window_icon="$root/host/icons/128x128@2x.png"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# windres would call the mingw-w64 gcc only to preprocess; the script uses no
-# platform headers, so the host's cpp does the same job.
-(cd "$rcdir" && x86_64-w64-mingw32-windres --preprocessor=cpp \
-    -i korvena.rc -O coff -o "$work/resources.o")
+if [ -n "$built_exe" ]; then
+    exe=$built_exe
+else
+    # windres would call the mingw-w64 gcc only to preprocess; the script uses no
+    # platform headers, so the host's cpp does the same job.
+    (cd "$rcdir" && x86_64-w64-mingw32-windres --preprocessor=cpp \
+        -i korvena.rc -O coff -o "$work/resources.o")
 
-# wrestool reads linked images only, so give the resources a one-instruction
-# program to live in.
-printf '\t.text\n\t.globl start\nstart:\n\tret\n' >"$work/start.s"
-x86_64-w64-mingw32-as -o "$work/start.o" "$work/start.s"
-x86_64-w64-mingw32-ld --subsystem windows -e start -o "$work/korvena.exe" \
-    "$work/start.o" "$work/resources.o"
-
-exe="$work/korvena.exe"
+    # wrestool reads linked images only, so give the resources a one-instruction
+    # program to live in.
+    printf '\t.text\n\t.globl start\nstart:\n\tret\n' >"$work/start.s"
+    x86_64-w64-mingw32-as -o "$work/start.o" "$work/start.s"
+    x86_64-w64-mingw32-ld --subsystem windows -e start -o "$work/korvena.exe" \
+        "$work/start.o" "$work/resources.o"
+    exe="$work/korvena.exe"
+fi
 wrestool --list "$exe" >"$work/list.txt"
 wrestool --extract --raw --type=3 --name=1 "$exe" >"$work/icon.bin"
 wrestool --extract --raw --type=14 --name=32512 "$exe" >"$work/group.bin"

@@ -27,6 +27,11 @@ suite "page: vendored files match their pinned packages" node scripts/vendor-pag
 suite "the tree is formatted" node scripts/format-js.mjs --check
 suite "desktop entry and metadata" scripts/check-packaging.sh
 suite "Windows resources" scripts/check-windows-resources.sh
+suite "Windows: korvena.exe and the core's tests under Wine" bash -c '
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKORVENA_HOST_TOOLS_DIR="$PWD/build/host" \
+        -DKORVENA_BUILD_TESTS=ON >/dev/null &&
+  cmake --build build-win -j"$(nproc)" &&
+  ctest --test-dir build-win --output-on-failure --timeout 600'
 suite "Debian package installs and starts" scripts/test-deb.sh build
 
 echo "suites: $passed passed, $failed failed"

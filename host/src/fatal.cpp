@@ -1,8 +1,8 @@
 #include "fatal.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
+
+#include "platform.hpp"
 
 namespace korvena {
 namespace {
@@ -16,14 +16,6 @@ std::string_view source_path(const char* file) {
     return path;
 }
 
-void write_all(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written <= 0) return;  // no stream to write to: the report is dropped
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-}
-
 }  // namespace
 
 void set_report_thread_name(std::string name) { report_thread_name = std::move(name); }
@@ -34,7 +26,7 @@ Panic::Panic(const std::string& message, std::source_location where)
 void write_line(std::string_view line) {
     std::string text(line);
     text += '\n';
-    write_all(text);
+    write_to_standard_error(text);
 }
 
 void write_panic_report(std::string_view message, const std::source_location& where) {
@@ -43,7 +35,7 @@ void write_panic_report(std::string_view message, const std::source_location& wh
     text += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column()) + ":\n";
     text += message;
     text += '\n';
-    write_all(text);
+    write_to_standard_error(text);
 }
 
 void write_exception_report(std::source_location where) {

@@ -1,25 +1,17 @@
 #include "invoke_key.hpp"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
 
 #include "fatal.hpp"
+#include "platform.hpp"
 #include "z85.hpp"
 
 namespace korvena {
 
 InvokeKey InvokeKey::generate() {
     std::array<std::uint8_t, 16> bytes{};
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw Panic("the system's random source failed");
-        filled += static_cast<size_t>(got);
-    }
+    if (!fill_from_system_random(bytes)) throw Panic("the system's random source failed");
     return InvokeKey(z85_encode(bytes));
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "command_args.hpp"
+#include "utf8.hpp"
 
 namespace korvena {
 
@@ -13,13 +14,13 @@ Result<std::map<std::string, std::vector<std::string>>> group_by_folder(const st
     std::vector<std::filesystem::path> canonical;
     for (const std::string& given : paths) {
         std::error_code error;
-        canonical.push_back(std::filesystem::canonical(given, error));
+        canonical.push_back(std::filesystem::canonical(path_from_utf8(given), error));
         if (error) return Error{error.message()};
     }
     std::map<std::string, std::vector<std::string>> folders;
     for (const std::filesystem::path& path : canonical) {
-        if (!path.has_relative_path()) return Error{"Path doesn't have a parent: " + path.string()};
-        folders[path.parent_path().string()].push_back(path.string());
+        if (!path.has_relative_path()) return Error{"Path doesn't have a parent: " + utf8_text(path)};
+        folders[utf8_text(path.parent_path())].push_back(utf8_text(path));
     }
     return folders;
 }

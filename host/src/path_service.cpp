@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "command_args.hpp"
+#include "utf8.hpp"
 
 namespace korvena {
 namespace {
@@ -14,15 +15,15 @@ Error no_parent(const std::string& path) { return Error{"Path doesn't have a par
 Reply dirname(const CommandArgs& args) {
     auto path = args.text("path");
     if (!path) return path.error();
-    fs::path normal(normalize_path(path.value()));
+    fs::path normal = path_from_utf8(normalize_path(path.value()));
     if (!normal.has_relative_path() || !normal.has_parent_path()) return no_parent(path.value());
-    return Json(normal.parent_path().string());
+    return Json(utf8_text(normal.parent_path()));
 }
 
 Reply extname(const CommandArgs& args) {
     auto path = args.text("path");
     if (!path) return path.error();
-    std::string extension = fs::path(normalize_path(path.value())).extension().string();
+    std::string extension = utf8_text(path_from_utf8(normalize_path(path.value())).extension());
     if (extension.empty()) return Error{"the path `" + path.value() + "` has no extension"};
     return Json(extension.substr(1));
 }
@@ -32,9 +33,9 @@ Reply basename(const CommandArgs& args) {
     if (!path) return path.error();
     auto ext = args.optional_text("ext");
     if (!ext) return ext.error();
-    fs::path normal(normalize_path(path.value()));
+    fs::path normal = path_from_utf8(normalize_path(path.value()));
     if (!normal.has_relative_path()) return Error{"the path `" + path.value() + "` has no file name"};
-    std::string name = normal.filename().string();
+    std::string name = utf8_text(normal.filename());
     const std::optional<std::string>& suffix = ext.value();
     if (suffix && !suffix->empty() && name.size() > suffix->size() && name.ends_with(*suffix))
         name.resize(name.size() - suffix->size());
@@ -44,32 +45,40 @@ Reply basename(const CommandArgs& args) {
 Reply resolve(const CommandArgs& args) {
     auto paths = args.text_list("paths");
     if (!paths) return paths.error();
-    // The rightmost absolute part is where resolving starts; without one, the working folder.
-    std::vector<std::string> parts;
-    for (auto part = paths.value().rbegin(); part != paths.value().rend(); ++part) {
-        parts.insert(parts.begin(), *part);
-        if (fs::path(*part).is_absolute()) return Json(join_paths(parts));
-    }
+    // The rightmost part from a root is where resolving starts; without one, the working
+    // folder. On Windows a root without a drive ("\\a") is on the working folder's drive.
     std::error_code error;
     fs::path here = fs::current_path(error);
     if (error) return Error{error.message()};
-    parts.insert(parts.begin(), here.string());
+    std::vector<std::string> parts;
+    for (auto part = paths.value().rbegin(); part != paths.value().rend(); ++part) {
+        parts.insert(parts.begin(), *part);
+        fs::path start = path_from_utf8(*part);
+        if (start.is_absolute()) return Json(join_paths(parts));
+        if (start.has_root_directory()) {
+            parts.insert(parts.begin(), utf8_text(here.root_name()));
+            return Json(join_paths(parts));
+        }
+    }
+    parts.insert(parts.begin(), utf8_text(here));
     return Json(join_paths(parts));
 }
 
 }  // namespace
 
 std::string normalize_path(std::string_view path) {
-    std::string normal = fs::path(path).lexically_normal().string();
-    if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
-    return normal.empty() ? "." : normal;
+    fs::path normal = path_from_utf8(path).lexically_normal();
+    std::string text = utf8_text(normal);
+    // A trailing separator goes, unless it is the root itself ("/", "C:\\").
+    if (normal.has_relative_path() && !normal.has_filename()) text.pop_back();
+    return text.empty() ? "." : text;
 }
 
 std::string join_paths(const std::vector<std::string>& parts) {
     std::string joined;
     for (const std::string& part : parts) {
         if (part.empty()) continue;
-        if (!joined.empty()) joined += '/';
+        if (!joined.empty()) joined += static_cast<char>(fs::path::preferred_separator);
         joined += part;
     }
     return normalize_path(joined);
@@ -96,7 +105,7 @@ bool PathService::handle(std::string_view command, const CommandCall& call, cons
         respond(basename(args));
     } else if (command == "is_absolute") {
         auto path = args.text("path");
-        respond(path ? Reply(Json(fs::path(path.value()).is_absolute())) : Reply(path.error()));
+        respond(path ? Reply(Json(path_from_utf8(path.value()).is_absolute())) : Reply(path.error()));
     } else {
         return false;
     }

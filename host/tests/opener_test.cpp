@@ -122,20 +122,24 @@ TEST(Opener, RevealsCanonicalPathsGroupedByFolder) {
     TempFolder temp;
     fs::create_directories(temp.path / "a" / "b");
     for (const char* file : {"a/one.txt", "a/two.txt", "a/b/three.txt"}) std::ofstream(temp.path / file) << "x";
-    fs::create_symlink(temp.path / "a" / "b" / "three.txt", temp.path / "link.txt");
-    const std::string root = fs::canonical(temp.path).string();
+    // Windows lets only privileged users make links; there the link stands in as a plain path.
+    std::error_code no_links;
+    fs::create_symlink(temp.path / "a" / "b" / "three.txt", temp.path / "link.txt", no_links);
+    const fs::path third = no_links ? temp.path / "a" / "b" / "three.txt" : temp.path / "link.txt";
+    const fs::path root = fs::canonical(temp.path);
 
     OpenerHost host;
     EXPECT_EQ(host.call("reveal_item_in_dir",
                         {{"paths", {(temp.path / "a" / "one.txt").string(),
                                     (temp.path / "a" / "b" / ".." / "two.txt").string(),
-                                    (temp.path / "link.txt").string()}}}),
+                                    third.string()}}}),
               "null");
     ASSERT_EQ(host.system->shown.size(), 2u);
-    EXPECT_EQ(host.system->shown[0].first, root + "/a");
-    EXPECT_EQ(host.system->shown[0].second, (std::vector<std::string>{root + "/a/one.txt", root + "/a/two.txt"}));
-    EXPECT_EQ(host.system->shown[1].first, root + "/a/b");
-    EXPECT_EQ(host.system->shown[1].second, (std::vector<std::string>{root + "/a/b/three.txt"}));
+    EXPECT_EQ(host.system->shown[0].first, (root / "a").string());
+    EXPECT_EQ(host.system->shown[0].second,
+              (std::vector<std::string>{(root / "a" / "one.txt").string(), (root / "a" / "two.txt").string()}));
+    EXPECT_EQ(host.system->shown[1].first, (root / "a" / "b").string());
+    EXPECT_EQ(host.system->shown[1].second, (std::vector<std::string>{(root / "a" / "b" / "three.txt").string()}));
 }
 
 TEST(Opener, RefusesPathsItCannotReveal) {
@@ -146,7 +150,7 @@ TEST(Opener, RefusesPathsItCannotReveal) {
         std::string answer;
     };
     const Case cases[] = {
-        {{{"paths", {"/"}}}, "error: Path doesn't have a parent: /"},
+        {{{"paths", {"/"}}}, "error: Path doesn't have a parent: " + fs::canonical("/").string()},
         {{{"paths", {missing}}}, "error: No such file or directory"},
         // Every path is checked for existence before any for its parent.
         {{{"paths", {"/", missing}}}, "error: No such file or directory"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "path_service.hpp"
@@ -21,10 +22,20 @@ std::string call(std::string_view command, Json args) {
     return known ? seen : "(unknown command)";
 }
 
+// The answer with the system's own separator: paths come back in the form the system writes.
+std::string native(const std::string& answer) {
+    if (!answer.starts_with('"')) return answer;
+    std::string path = Json::parse(answer).get<std::string>();
+    std::replace(path.begin(), path.end(), '/', static_cast<char>(std::filesystem::path::preferred_separator));
+    return Json(path).dump();
+}
+
 }  // namespace
 
 TEST(PathService, AnswersEachCommand) {
-    const std::string here = std::filesystem::current_path().string();
+    const std::string here = std::filesystem::current_path().generic_string();
+    // Empty on Linux; on Windows a path from the root lies on the working folder's drive.
+    const std::string drive = std::filesystem::current_path().root_name().generic_string();
     struct Case {
         const char* command;
         Json args;
@@ -39,7 +50,7 @@ TEST(PathService, AnswersEachCommand) {
         {"join", {{"paths", {"/a", "b", "../c", "/d"}}}, R"("/a/c/d")"},
         {"join", {{"paths", {"a", "", "b"}}}, R"("a/b")"},
         {"join", {{"paths", Json::array()}}, R"(".")"},
-        {"resolve", {{"paths", {"/a", "/b", "c"}}}, R"("/b/c")"},
+        {"resolve", {{"paths", {"/a", "/b", "c"}}}, "\"" + drive + "/b/c\""},
         {"resolve", {{"paths", {"x", "y/.."}}}, "\"" + here + "/x\""},
         {"dirname", {{"path", "/a/b/c.txt"}}, R"("/a/b")"},
         {"dirname", {{"path", "/a"}}, R"("/")"},
@@ -52,7 +63,7 @@ TEST(PathService, AnswersEachCommand) {
         {"basename", {{"path", "/a/b.txt"}, {"ext", ".png"}}, R"("b.txt")"},
         {"basename", {{"path", "/a/.txt"}, {"ext", ".txt"}}, R"(".txt")"},
         {"basename", {{"path", "/"}}, "error: the path `/` has no file name"},
-        {"is_absolute", {{"path", "/a"}}, "true"},
+        {"is_absolute", {{"path", here}}, "true"},
         {"is_absolute", {{"path", "a/b"}}, "false"},
         {"resolve_directory", {{"directory", "download"}}, R"("/home/user/Downloads")"},
         {"resolve_directory", {{"directory", "download"}, {"path", "sub/../korvena.png"}},
@@ -66,5 +77,5 @@ TEST(PathService, AnswersEachCommand) {
          "error: invalid args `directory` for command `resolve_directory`: invalid type: integer `7`, expected a string"},
         {"set_path", {{"path", "/"}}, "(unknown command)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(c.command, c.args), c.answer) << c.command << " " << c.args.dump();
+    for (const Case& c : cases) EXPECT_EQ(call(c.command, c.args), native(c.answer)) << c.command << " " << c.args.dump();
 }

@@ -12,6 +12,13 @@
 
 using namespace korvena;
 
+// GoogleTest's regular expressions on Windows are its own small kind, without brackets.
+#ifdef _WIN32
+#define DIGITS "\\d+"
+#else
+#define DIGITS "[0-9]+"
+#endif
+
 namespace {
 
 // No step after a failure may run; reaching one ends the child with another status.
@@ -39,7 +46,7 @@ TEST_F(StartupFailure, AContextThatThrowsOnItsThread) {
     StartupSteps steps = steps_reaching_no_window();
     steps.make_context = []() -> Context { throw Panic("the context could not be made"); };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'create-context' panicked at .*startup_test.cpp:[0-9]+:[0-9]+:\n"
+                "thread 'create-context' panicked at .*startup_test.cpp:" DIGITS ":" DIGITS ":\n"
                 "the context could not be made\n"
                 "the built-in application context panicked during creation\n");
 }
@@ -48,16 +55,17 @@ TEST_F(StartupFailure, AForeignExceptionIsAPanicToo) {
     StartupSteps steps = steps_reaching_no_window();
     steps.make_context = []() -> Context { throw 42; };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'create-context' panicked at host/src/context_thread.cpp:[0-9]+:[0-9]+:\n"
-                ".*panicked during creation");
+                "thread 'create-context' panicked at host/src/context_thread.cpp:" DIGITS ":" DIGITS ":\n"
+                "an exception that is not a std::exception\n"
+                "the built-in application context panicked during creation\n");
 }
 
 TEST_F(StartupFailure, AThreadThatCannotBeCreated) {
     StartupSteps steps = steps_reaching_no_window();
     steps.context_stack_size = std::size_t(1) << 62;  // no system can reserve this
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:\n"
-                "unable to create thread with 8MiB stack: .*\\(os error [0-9]+\\)\n");
+                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n"
+                "unable to create thread with 8MiB stack: .*\\(os error " DIGITS "\\)\n");
 }
 
 TEST_F(StartupFailure, ABuildThatFails) {
@@ -66,7 +74,7 @@ TEST_F(StartupFailure, ABuildThatFails) {
         return Error{"a plugin refused to start"};
     };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:\n"
+                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n"
                 "error while running korvena application: a plugin refused to start\n");
 }
 
@@ -74,7 +82,7 @@ TEST_F(StartupFailure, WindowsThatCannotBeSetUp) {
     StartupSteps steps;
     steps.run = [](App&) -> Result<int> { return Error{"no web view"}; };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:\n"
+                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n"
                 "Failed to setup app: no web view\n");
 }
 

@@ -1,0 +1,90 @@
+// The event loop on Win32: the thread's window-message loop, the context's windows created at
+// its first ready message, and the exit code once the last window is gone.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "../app.hpp"
+#include "win_icon.hpp"
+#include "win_missing_runtime.hpp"
+#include "win_runtime_finder.hpp"
+#include "win_text.hpp"
+#include "win_window.hpp"
+
+namespace korvena {
+namespace {
+
+// Posted to the loop's own thread once, before the loop starts.
+constexpr UINT kLoopReady = WM_APP + 2;
+
+struct LoopState {
+    App& app;
+    HICON icon = nullptr;
+    int open_windows = 0;
+    std::optional<Error> setup_error;
+    std::optional<int> exit_code;
+};
+
+// The web view of the next step; until it exists, a found runtime is a start-up failure
+// that says so rather than an empty window.
+Result<Unit> create_webview(HWND window) {
+    auto runtime = win::find_webview_runtime();
+    if (!runtime) {
+        win::show_missing_runtime_dialog(window);
+        return Error{"the WebView2 Runtime was not found"};
+    }
+    std::string found = runtime->browser_folder.empty() ? "version " + win::narrow(runtime->version)
+                                                        : "in " + win::narrow(runtime->browser_folder);
+    return Error{"the web view on the WebView2 Runtime (" + found + ") is not supported yet"};
+}
+
+Result<Unit> create_windows(LoopState& state) {
+    const Context& context = state.app.context();
+    auto icon = win::icon_from_rgba(*context.default_icon);
+    if (!icon) return icon.error();
+    state.icon = icon.value();
+    for (const WindowConfig& config : context.app.windows) {
+        if (!config.create) continue;
+        auto window = win::create_window(config, state.icon, [&state] {
+            // With no window left the shell asks to exit, and nothing prevents it.
+            if (--state.open_windows == 0 && !state.exit_code) state.exit_code = 0;
+        });
+        if (!window) return window.error();
+        ++state.open_windows;
+        auto webview = create_webview(window.value());
+        if (!webview) {
+            DestroyWindow(window.value());
+            return webview.error();
+        }
+    }
+    return Unit{};
+}
+
+}  // namespace
+
+Result<int> run_event_loop(App& app) {
+    // Sizes are logical pixels, scaled for each monitor by the program itself.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    LoopState state{app, nullptr, 0, std::nullopt, std::nullopt};
+    PostThreadMessageW(GetCurrentThreadId(), kLoopReady, 0, 0);
+    MSG message;
+    while (!state.exit_code) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) break;  // a quit message
+        if (got == -1) return Error{win::os_error_text(GetLastError())};
+        if (message.hwnd == nullptr && message.message == kLoopReady) {
+            if (auto created = create_windows(state); !created) state.setup_error = created.error();
+            if (state.setup_error) break;
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (state.icon) DestroyIcon(state.icon);
+    if (state.setup_error) return *state.setup_error;
+    return state.exit_code.value_or(static_cast<int>(message.wParam));
+}
+
+}  // namespace korvena

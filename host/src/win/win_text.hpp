@@ -1,0 +1,17 @@
+#pragma once
+// Text at the edge of the Win32 API, which speaks UTF-16.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace korvena::win {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+// The system's message for an error code, as "<message> (os error <code>)".
+std::string os_error_text(DWORD code);
+
+}  // namespace korvena::win

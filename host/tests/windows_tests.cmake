@@ -1,0 +1,15 @@
+# The real korvena.exe, under Wine on a virtual display and as a file.
+
+# A Windows console program that reads korvena's windows back the way the system shows them.
+add_executable(window_probe win/window_probe.cpp)
+target_compile_options(window_probe PRIVATE ${KORVENA_WARNINGS})
+
+add_test(NAME windows.exe
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win/exe_test.sh $<TARGET_FILE:korvena> $<TARGET_FILE:window_probe>
+                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/exe-test)
+set_tests_properties(windows.exe PROPERTIES TIMEOUT 600)
+
+add_test(NAME windows.exe_image COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/exe_image_test.sh $<TARGET_FILE:korvena>)
+add_test(NAME windows.exe_resources
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-resources.sh --exe $<TARGET_FILE:korvena>)

@@ -1,0 +1,25 @@
+# Win32 and WebView2: korvena.exe.
+
+add_library(korvena_win STATIC
+  src/win/win_icon.cpp
+  src/win/win_missing_runtime.cpp
+  src/win/win_opener.cpp
+  src/win/win_run.cpp
+  src/win/win_runtime_finder.cpp
+  src/win/win_tasks.cpp
+  src/win/win_window.cpp)
+target_compile_options(korvena_win PRIVATE ${KORVENA_WARNINGS})
+target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 ole32 advapi32)
+
+# The start-up routine joins the core to the platform's event loop.
+add_library(korvena_startup STATIC src/lib.cpp)
+target_compile_options(korvena_startup PRIVATE ${KORVENA_WARNINGS})
+target_link_libraries(korvena_startup PUBLIC korvena_core korvena_win)
+
+# A program of the GUI subsystem (no console) with a UTF-16 entry. The packaging adds the
+# resource script: the icon, the version record and the manifest that selects the version 6
+# common controls, which the task dialog needs.
+add_executable(korvena WIN32 src/win/win_main.cpp)
+target_link_options(korvena PRIVATE -municode)
+target_link_libraries(korvena PRIVATE korvena_startup)
+set_target_properties(korvena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
