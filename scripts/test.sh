@@ -24,7 +24,7 @@ suite "host: every host test under AddressSanitizer and UBSan" bash -c '
 suite "host: fuzz corpus replayed under the sanitizers" scripts/fuzz-replay.sh build-fuzz
 suite "page: browser tests" npm test
 suite "page: vendored files match their pinned packages" node scripts/vendor-page.mjs --check
-suite "the tree is formatted" node scripts/format-js.mjs --check
+suite "the tree is formatted" scripts/format.sh --check
 suite "desktop entry and metadata" scripts/check-packaging.sh
 suite "Windows resources" scripts/check-windows-resources.sh
 suite "Windows: korvena.exe and the core's tests under Wine" bash -c '
