@@ -31,16 +31,18 @@ void request_cb(WebKitURISchemeRequest* request, gpointer) {
     if (path.empty() || path == "/") path = "/index.html";
     auto found = files.find(path);
     if (found == files.end()) found = files.find("/index.html");
-    GInputStream* stream =
-        g_memory_input_stream_new_from_data(found->second.data(), gssize(found->second.size()), nullptr);
-    webkit_uri_scheme_request_finish(request, stream, gint64(found->second.size()), content_type(path));
+    GInputStream* stream = g_memory_input_stream_new_from_data(
+        found->second.data(), gssize(found->second.size()), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, gint64(found->second.size()),
+                                     content_type(path));
     g_object_unref(stream);
 }
 
 void activate_cb(GtkApplication* application, gpointer) {
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, "bare", request_cb, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), "bare");
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "korvena");
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
         files["/" + fs::relative(entry.path(), argv[1]).generic_string()] =
             std::string(std::istreambuf_iterator<char>(in), {});
     }
-    GtkApplication* application = gtk_application_new("org.tessnoriel.korvena.bare", G_APPLICATION_NON_UNIQUE);
+    GtkApplication* application =
+        gtk_application_new("org.tessnoriel.korvena.bare", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(application, "activate", G_CALLBACK(activate_cb), nullptr);
     int status = g_application_run(G_APPLICATION(application), 0, nullptr);
     g_object_unref(application);

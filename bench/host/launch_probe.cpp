@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
                 unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
                 XDestroyImage(image);
                 if (pixel == 0) {
-                    start_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    start_ms =
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     break;
                 }
             }

@@ -8,8 +8,8 @@
 //
 // PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
 // in logical pixels (GDK_SCALE sets the device pixel ratio); --hw and --canvas replace the
-// host's rendering choice for a comparison. Prints a table, then `METRIC name@size ours=X floor=Y ratio=Z`, where ratio says
-// how near ours comes to the floor (1 as good, below 1 worse).
+// host's rendering choice for a comparison. Prints a table, then `METRIC name@size ours=X floor=Y
+// ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse).
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -64,7 +64,8 @@ std::string read_text(const fs::path& path) {
 
 void pause_ms(int ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    shell_harness::wait_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 100));
+    shell_harness::wait_until([&] { return std::chrono::steady_clock::now() >= until; },
+                              std::chrono::milliseconds(ms + 100));
 }
 
 // Set when the web process ended under the benchmark: the drawing is lost, and so is the run.
@@ -74,7 +75,8 @@ Json page(const std::string& body, std::chrono::milliseconds deadline = std::chr
     auto result = shell_harness::await_page(body, nullptr, deadline);
     if (web_process_ended) throw std::runtime_error("the web process crashed");
     if (!result->done) throw std::runtime_error("the page did not answer: " + body.substr(0, 80));
-    if (!result->error.empty()) throw std::runtime_error(result->error + " in: " + body.substr(0, 80));
+    if (!result->error.empty())
+        throw std::runtime_error(result->error + " in: " + body.substr(0, 80));
     return result->value.value_or(nullptr);
 }
 
@@ -83,7 +85,7 @@ int scale() { return gtk_widget_get_scale_factor(GTK_WIDGET(main_window())); }
 // Real input through the X server, sent from a thread of its own with its own connection so
 // that the loop keeps running (and the page keeps drawing) while a gesture is under way.
 class Input {
-  public:
+public:
     // Runs `steps` on the input thread and the loop until it is done; gives the time of each
     // step marked with `mark`.
     std::vector<double> run(const std::function<void(Display*, std::vector<double>&)>& steps) {
@@ -106,13 +108,16 @@ class Input {
         Window surface = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window())));
         graphene_point_t in_window;
         graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
-        if (!gtk_widget_compute_point(GTK_WIDGET(main_view()), GTK_WIDGET(main_window()), &origin, &in_window))
+        if (!gtk_widget_compute_point(GTK_WIDGET(main_view()), GTK_WIDGET(main_window()), &origin,
+                                      &in_window))
             in_window = origin;
         int root_x = 0, root_y = 0;
         Window child;
-        XTranslateCoordinates(display, surface, DefaultRootWindow(display), 0, 0, &root_x, &root_y, &child);
+        XTranslateCoordinates(display, surface, DefaultRootWindow(display), 0, 0, &root_x, &root_y,
+                              &child);
         int s = scale();
-        return {root_x + int(std::lround((in_window.x + x) * s)), root_y + int(std::lround((in_window.y + y) * s))};
+        return {root_x + int(std::lround((in_window.x + x) * s)),
+                root_y + int(std::lround((in_window.y + y) * s))};
     }
 
     static void move(Display* display, std::pair<int, int> at) {
@@ -201,17 +206,25 @@ constexpr const char* kSetControls = R"(
 std::string watch_pixel(double fx, double fy, bool painted, double width) {
     return "window.benchSeen = null; const canvas = document.getElementById('drawingCanvas');"
            "const ctx = canvas.getContext('2d'); const look = () => {"
-           "  const sized = canvas.style.width === '" + std::to_string(int(width)) + "px' && canvas.width > 0;"
-           "  const x = Math.floor(" + std::to_string(fx) + " * canvas.width), y = Math.floor(" + std::to_string(fy) + " * canvas.height);"
-           "  if (sized && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === " + (painted ? "true" : "false") + ")"
+           "  const sized = canvas.style.width === '" +
+           std::to_string(int(width)) +
+           "px' && canvas.width > 0;"
+           "  const x = Math.floor(" +
+           std::to_string(fx) + " * canvas.width), y = Math.floor(" + std::to_string(fy) +
+           " * canvas.height);"
+           "  if (sized && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === " +
+           (painted ? "true" : "false") +
+           ")"
            "    window.benchSeen = performance.timeOrigin + performance.now();"
            "  else requestAnimationFrame(look); }; look();";
 }
 
 double await_seen() {
-    return page("return await new Promise((resolve, reject) => { const t0 = performance.now();"
-                "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
-                "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : setTimeout(poll, 5); poll(); });")
+    return page(
+               "return await new Promise((resolve, reject) => { const t0 = performance.now();"
+               "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
+               "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : "
+               "setTimeout(poll, 5); poll(); });")
         .get<double>();
 }
 
@@ -219,7 +232,7 @@ double css_width() { return page("return innerWidth;").get<double>(); }
 double css_height() { return page("return innerHeight;").get<double>(); }
 
 class Bench {
-  public:
+public:
     explicit Bench(Options options) : options_(std::move(options)) {}
 
     void run() {
@@ -228,8 +241,8 @@ class Bench {
             std::fprintf(stderr, "  round %d: ours\n", r + 1);
             open_ours();
             if (size_name_.empty())
-                size_name_ = std::to_string(int(css_width())) + "x" + std::to_string(int(css_height())) + "@" +
-                             std::to_string(scale());
+                size_name_ = std::to_string(int(css_width())) + "x" +
+                             std::to_string(int(css_height())) + "@" + std::to_string(scale());
             measure_ours(r);
             std::fprintf(stderr, "  round %d: floor\n", r + 1);
             open_html("floor.html");
@@ -241,30 +254,38 @@ class Bench {
         report();
     }
 
-  private:
+private:
     using Figures = std::map<std::string, std::vector<double>>;
 
     void set_up_view() {
         WebKitWebView* view = main_view();
-        g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-                             std::fprintf(stderr, "the web process ended (reason %d)\n", int(reason));
-                             web_process_ended = true;
-                         }), nullptr);
+        g_signal_connect(
+            view, "web-process-terminated",
+            G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+                std::fprintf(stderr, "the web process ended (reason %d)\n", int(reason));
+                web_process_ended = true;
+            }),
+            nullptr);
         std::string probe = read_text(options_.pages / "probe.js");
-        WebKitUserScript* script = webkit_user_script_new(probe.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+        WebKitUserScript* script =
+            webkit_user_script_new(probe.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view),
+                                               script);
         webkit_user_script_unref(script);
-        g_signal_connect(webkit_web_view_get_network_session(view), "download-started",
-                         G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
-                             // The saved file is only in the way of the next round's name.
-                             g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
-                                                  *static_cast<double*>(data) = epoch_ms();
-                                                  if (const char* path = webkit_download_get_destination(download))
-                                                      std::filesystem::remove(path);
-                                              }), data);
-                         }),
-                         &download_finished_);
+        g_signal_connect(
+            webkit_web_view_get_network_session(view), "download-started",
+            G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+                // The saved file is only in the way of the next round's name.
+                g_signal_connect(
+                    download, "finished", G_CALLBACK(+[](WebKitDownload* download, gpointer data) {
+                        *static_cast<double*>(data) = epoch_ms();
+                        if (const char* path = webkit_download_get_destination(download))
+                            std::filesystem::remove(path);
+                    }),
+                    data);
+            }),
+            &download_finished_);
         if (options_.hardware || options_.canvas) {
             // Switching a live page's acceleration crashes its web process, so the process the
             // page started in ends first and the next load starts one with the new settings.
@@ -277,24 +298,30 @@ class Bench {
             webkit_settings_set_hardware_acceleration_policy(
                 settings, *options_.hardware ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                              : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        if (options_.canvas) webkit_settings_set_enable_2d_canvas_acceleration(settings, *options_.canvas);
+        if (options_.canvas)
+            webkit_settings_set_enable_2d_canvas_acceleration(settings, *options_.canvas);
         open_ours();
         if (options_.size) {
             auto [width, height] = *options_.size;
             resize_window(width, height);
-            page("await new Promise((resolve) => { const look = () => innerWidth === " + std::to_string(width) +
-                 " && innerHeight === " + std::to_string(height) + " ? resolve() : setTimeout(look, 20); look(); });");
+            page("await new Promise((resolve) => { const look = () => innerWidth === " +
+                 std::to_string(width) + " && innerHeight === " + std::to_string(height) +
+                 " ? resolve() : setTimeout(look, 20); look(); });");
         }
     }
 
     void wait_page_ready() {
-        page("await new Promise((resolve) => { const look = () => document.readyState === 'complete'"
-             " && (!document.getElementById('undoButton') || document.getElementById('undoButton').disabled)"
-             " ? resolve() : setTimeout(look, 20); look(); });");
+        page(
+            "await new Promise((resolve) => { const look = () => document.readyState === 'complete'"
+            " && (!document.getElementById('undoButton') || "
+            "document.getElementById('undoButton').disabled)"
+            " ? resolve() : setTimeout(look, 20); look(); });");
     }
 
     void open_ours() {
-        if (!shell_harness::load_and_wait([](WebKitWebView* view) { webkit_web_view_load_uri(view, shell_harness::kDrawingPage); }))
+        if (!shell_harness::load_and_wait([](WebKitWebView* view) {
+                webkit_web_view_load_uri(view, shell_harness::kDrawingPage);
+            }))
             throw std::runtime_error("the drawing page did not load");
         wait_page_ready();
     }
@@ -302,7 +329,9 @@ class Bench {
     void open_html(const char* file) {
         std::string html = read_text(options_.pages / file);
         std::string base = std::string(shell_harness::kDrawingPage) + file;
-        if (!shell_harness::load_and_wait([&](WebKitWebView* view) { webkit_web_view_load_html(view, html.c_str(), base.c_str()); }))
+        if (!shell_harness::load_and_wait([&](WebKitWebView* view) {
+                webkit_web_view_load_html(view, html.c_str(), base.c_str());
+            }))
             throw std::runtime_error(std::string("the page did not load: ") + file);
         wait_page_ready();
     }
@@ -338,7 +367,8 @@ class Bench {
         into[name + "_frames"].push_back(figures["frames"].get<double>());
         into[name + "_gap_ms"].push_back(figures["gap"].get<double>());
         into[name + "_moves"].push_back(figures["moves"].get<double>());
-        if (name == "plain") into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
+        if (name == "plain")
+            into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
         into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
         page("window.benchWatchEnds = false;");
     }
@@ -346,7 +376,8 @@ class Bench {
     // A short wide stroke in a corner, beyond the reach of the drawing: its pixels tell whether
     // the picture with it (or without it) is on the canvas.
     void marker_stroke(double width, double height) {
-        set_controls({{"lineWidth", 20}, {"sectors", 12}, {"glowToggle", false}, {"rainbowToggle", false}});
+        set_controls(
+            {{"lineWidth", 20}, {"sectors", 12}, {"glowToggle", false}, {"rainbowToggle", false}});
         double y = height * 0.04;
         page(watch_pixel(0.04, 0.04, true, width));
         stroke({{width * 0.02, y}, {width * 0.04, y}, {width * 0.06, y}}, 16);
@@ -387,19 +418,23 @@ class Bench {
     double time_export() {
         auto center = [](const char* id) {
             Json box = page(std::string("const button = document.getElementById('") + id +
-                            "'); button.scrollIntoView({ block: 'center' }); const r = button.getBoundingClientRect();"
+                            "'); button.scrollIntoView({ block: 'center' }); const r = "
+                            "button.getBoundingClientRect();"
                             " return [r.x + r.width / 2, r.y + r.height / 2];");
             return std::pair{box[0].get<double>(), box[1].get<double>()};
         };
         auto [ox, oy] = center("openSettingsButton");
         click(ox, oy);
-        page("await new Promise((resolve) => { const look = () => getComputedStyle(settingsModal).visibility === 'visible'"
-             " ? resolve() : setTimeout(look, 20); look(); });");
+        page(
+            "await new Promise((resolve) => { const look = () => "
+            "getComputedStyle(settingsModal).visibility === 'visible'"
+            " ? resolve() : setTimeout(look, 20); look(); });");
         pause_ms(1000);
         auto [dx, dy] = center("downloadButton");
         download_finished_ = 0;
         double sent = click(dx, dy);
-        if (!shell_harness::wait_until([&] { return download_finished_ != 0; }, std::chrono::seconds(180)))
+        if (!shell_harness::wait_until([&] { return download_finished_ != 0; },
+                                       std::chrono::seconds(180)))
             throw std::runtime_error("the download never finished");
         double saved = download_finished_;
         press_key(XK_Escape);
@@ -413,9 +448,20 @@ class Bench {
             Json controls;
         };
         const Variant variants[] = {
-            {"plain", {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", false}, {"rainbowToggle", false}}},
-            {"glow", {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", true}, {"glowStrength", 30}, {"rainbowToggle", true}}},
-            {"heavy", {{"sectors", 36}, {"lineWidth", 20}, {"glowToggle", true}, {"glowStrength", 30}, {"rainbowToggle", false}}},
+            {"plain",
+             {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", false}, {"rainbowToggle", false}}},
+            {"glow",
+             {{"sectors", 12},
+              {"lineWidth", 2},
+              {"glowToggle", true},
+              {"glowStrength", 30},
+              {"rainbowToggle", true}}},
+            {"heavy",
+             {{"sectors", 36},
+              {"lineWidth", 20},
+              {"glowToggle", true},
+              {"glowStrength", 30},
+              {"rainbowToggle", false}}},
         };
         for (const Variant& variant : variants) {
             set_controls(variant.controls);
@@ -435,7 +481,8 @@ class Bench {
         time_stroke(floor_, "plain", 40 + r);
         for (const char* name : {"glow", "heavy"})
             for (const char* figure : {"_frames", "_gap_ms", "_moves", "_end_block_ms"})
-                floor_[std::string(name) + figure].push_back(floor_["plain" + std::string(figure)].back());
+                floor_[std::string(name) + figure].push_back(
+                    floor_["plain" + std::string(figure)].back());
         time_resizes(floor_["resize_ms"], width, height);
     }
 
@@ -447,10 +494,11 @@ class Bench {
     }
 
     void report() {
-        static const char* metrics[] = {"plain_frames", "plain_gap_ms", "plain_moves", "glow_frames", "glow_gap_ms",
-                                        "glow_moves", "heavy_frames", "heavy_gap_ms", "heavy_moves", "press_ms",
-                                        "plain_end_block_ms", "glow_end_block_ms", "heavy_end_block_ms", "undo_ms",
-                                        "resize_ms", "export_ms"};
+        static const char* metrics[] = {
+            "plain_frames",       "plain_gap_ms", "plain_moves",        "glow_frames",
+            "glow_gap_ms",        "glow_moves",   "heavy_frames",       "heavy_gap_ms",
+            "heavy_moves",        "press_ms",     "plain_end_block_ms", "glow_end_block_ms",
+            "heavy_end_block_ms", "undo_ms",      "resize_ms",          "export_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");
@@ -469,10 +517,11 @@ class Bench {
         std::vector<std::string> lines;
         for (const char* metric : metrics) {
             double ours = median(ours_[metric]), floor = median(floor_[metric]);
-            std::printf("%-20s %-12s %9s %9s %7s\n", metric, size_name_.c_str(), fmt(ours).c_str(), fmt(floor).c_str(),
-                        ratio(metric, ours, floor).c_str());
-            lines.push_back(std::string("METRIC window_") + metric + "@" + size_name_ + " ours=" + fmt(ours) +
-                            " floor=" + fmt(floor) + " ratio=" + ratio(metric, ours, floor));
+            std::printf("%-20s %-12s %9s %9s %7s\n", metric, size_name_.c_str(), fmt(ours).c_str(),
+                        fmt(floor).c_str(), ratio(metric, ours, floor).c_str());
+            lines.push_back(std::string("METRIC window_") + metric + "@" + size_name_ +
+                            " ours=" + fmt(ours) + " floor=" + fmt(floor) +
+                            " ratio=" + ratio(metric, ours, floor));
         }
         for (const auto& line : lines) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -485,12 +534,15 @@ class Bench {
 };
 
 Options parse(int argc, char** argv) {
-    if (argc < 3) throw std::runtime_error("usage: window_bench PAGES_DIR ROUNDS [--hw always|never] [--canvas on|off]");
+    if (argc < 3)
+        throw std::runtime_error(
+            "usage: window_bench PAGES_DIR ROUNDS [--hw always|never] [--canvas on|off]");
     Options options{argv[1], std::max(1, std::atoi(argv[2])), {}, {}, {}};
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
         int width = 0, height = 0;
-        if (name == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2) options.size = {width, height};
+        if (name == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2)
+            options.size = {width, height};
         else if (name == "--hw") options.hardware = value == "always";
         else if (name == "--canvas") options.canvas = value == "on";
         else throw std::runtime_error("unknown option " + name);

@@ -63,16 +63,19 @@ void check(const Table& served, std::string_view url) {
     AssetResponse response = serve_asset(table, kOrigin, url);
 
     require(response.headers.size() == 2, "exactly two headers", url);
-    require(response.headers[0].first == "Content-Type" && response.headers[0].second == response.content_type,
+    require(response.headers[0].first == "Content-Type" &&
+                response.headers[0].second == response.content_type,
             "the content type header", url);
-    require(response.headers[1].first == "Access-Control-Allow-Origin" && response.headers[1].second == kOrigin,
+    require(response.headers[1].first == "Access-Control-Allow-Origin" &&
+                response.headers[1].second == kOrigin,
             "the origin header", url);
 
     std::string requested = requested_path(request_path(url, kOrigin));
     if (response.status == 500) {
         require(!served.has_index, "500 only without index.html", url);
         require(response.content_type == "text/plain", "500 as text/plain", url);
-        require(response.body == "asset not found: " + requested, "500 names the requested path", url);
+        require(response.body == "asset not found: " + requested, "500 names the requested path",
+                url);
         return;
     }
     require(response.status == 200, "status 200 or 500", url);
@@ -99,8 +102,7 @@ void check(const Table& served, std::string_view url) {
         require(response.content_type == "image/svg+xml", "svg is never sniffed", url);
     else if (sniffed && *sniffed != "text/plain")
         require(response.content_type == *sniffed, "the sniffer's type wins", url);
-    else
-        require(response.content_type == by_extension, "the extension's type", url);
+    else require(response.content_type == by_extension, "the extension's type", url);
 }
 
 }  // namespace

@@ -54,17 +54,22 @@ std::string greet_invalid(const std::string& reason) {
 // What the page sees from `greet`, by its rules (in the form of `Answers::last` below).
 std::string expected_greeting(const CommandCall& call) {
     if (call.bytes_payload)
-        return greet_invalid("command greet expected a value for key name but the IPC call used a bytes payload");
+        return greet_invalid(
+            "command greet expected a value for key name but the IPC call used a bytes payload");
     if (!call.args.is_object() || !call.args.contains("name"))
         return greet_invalid("command greet missing required key name");
     const Json& name = call.args["name"];
     if (name.is_string())
-        return Json("Hello, " + name.get<std::string>() + "! This greeting came from korvena's native host!").dump();
+        return Json("Hello, " + name.get<std::string>() +
+                    "! This greeting came from korvena's native host!")
+            .dump();
     std::string found;
     if (name.is_null()) found = "null";
     else if (name.is_boolean()) found = name.get<bool>() ? "boolean `true`" : "boolean `false`";
-    else if (name.is_number_unsigned()) found = "integer `" + std::to_string(name.get<std::uint64_t>()) + "`";
-    else if (name.is_number_integer()) found = "integer `" + std::to_string(name.get<std::int64_t>()) + "`";
+    else if (name.is_number_unsigned())
+        found = "integer `" + std::to_string(name.get<std::uint64_t>()) + "`";
+    else if (name.is_number_integer())
+        found = "integer `" + std::to_string(name.get<std::int64_t>()) + "`";
     else if (name.is_number_float()) found = "floating point `" + name.dump() + "`";
     else if (name.is_array()) found = "sequence";
     else found = "map";
@@ -101,46 +106,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string_view input(reinterpret_cast<const char*>(data), size);
     // Services keep listeners between calls; each input starts with none.
-    PathService paths([](std::string_view) -> std::optional<std::string> { return "/nonexistent/folder"; });
+    PathService paths(
+        [](std::string_view) -> std::optional<std::string> { return "/nonexistent/folder"; });
     EventService events([](const std::string&, std::uint64_t, const Json&) {});
     AppInfo app(context.identity);
     Bridge bridge(std::string(kOrigin), key, context.permissions, handler);
-    for (Plugin* service : {static_cast<Plugin*>(&paths), static_cast<Plugin*>(&events), static_cast<Plugin*>(&app)})
+    for (Plugin* service :
+         {static_cast<Plugin*>(&paths), static_cast<Plugin*>(&events), static_cast<Plugin*>(&app)})
         bridge.add_service(*service);
 
     Answers read_answers;
     if (presented_key(input) != kStandInKey) {
         StderrSilenced quiet;
         auto dropped = bridge.read(input, recorder(read_answers));
-        require(!dropped && read_answers.count == 0, "a post without the key is neither read nor answered", input);
+        require(!dropped && read_answers.count == 0,
+                "a post without the key is neither read nor answered", input);
         return 0;
     }
     // The same post with this run's key in place of the stand-in.
     constexpr std::string_view kHead = R"({"key":")";
-    const std::string post = std::string(kHead) + key.text() + std::string(input.substr(kHead.size() + kStandInKey.size()));
+    const std::string post = std::string(kHead) + key.text() +
+                             std::string(input.substr(kHead.size() + kStandInKey.size()));
     auto read = bridge.read(post, recorder(read_answers));
     auto decoded = decode_incoming_call(post);
     if (!decoded) {
-        require(!read && read_answers.count == 1 && read_answers.last == "error: " + decoded.error().message,
+        require(!read && read_answers.count == 1 &&
+                    read_answers.last == "error: " + decoded.error().message,
                 "a post with the key that does not decode is answered with why", input);
         return 0;
     }
-    require(read && read_answers.count == 0, "a post with the key is read and left to dispatch", input);
+    require(read && read_answers.count == 0, "a post with the key is read and left to dispatch",
+            input);
     IncomingCall incoming = std::move(read).value();
 
     const std::string& command = incoming.call.command;
     Answers foreign = dispatch(bridge, incoming, "https://example.com");
-    require(foreign.count == 1 && foreign.last == "error: Command " + command + " not allowed by ACL",
-            "another origin is refused every command", input);
+    require(
+        foreign.count == 1 && foreign.last == "error: Command " + command + " not allowed by ACL",
+        "another origin is refused every command", input);
 
     Answers answers = dispatch(bridge, incoming, kOrigin);
     require(answers.count == 1, "one answer for every call with the key", input);
     if (command == "greet") {
-        require(answers.last == expected_greeting(incoming.call), "greet answers with the text of its rules", input);
+        require(answers.last == expected_greeting(incoming.call),
+                "greet answers with the text of its rules", input);
     } else if (command.starts_with("plugin:") && !context.permissions.allows("main", command)) {
-        require(answers.last == "error: Command " + command + " not allowed by ACL", "the grant is checked", input);
+        require(answers.last == "error: Command " + command + " not allowed by ACL",
+                "the grant is checked", input);
     } else if (!command.starts_with("plugin:")) {
-        require(answers.last == "error: Command " + command + " not found", "unknown commands are not found", input);
+        require(answers.last == "error: Command " + command + " not found",
+                "unknown commands are not found", input);
     }
     return 0;
 }

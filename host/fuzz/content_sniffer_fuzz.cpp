@@ -26,14 +26,43 @@ bool has_binary_byte(std::string_view bytes) {
 }
 
 const std::set<std::string_view> kKnownTypes{
-    "image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp", "image/vnd.microsoft.icon",
-    "image/tiff", "audio/mpeg", "audio/ogg", "audio/x-flac", "audio/x-wav", "audio/midi",
-    "video/mp4", "video/webm", "video/x-msvideo", "application/pdf", "application/zip",
-    "application/gzip", "application/x-bzip2", "application/x-xz", "application/x-7z-compressed",
-    "application/vnd.rar", "application/x-tar", "font/woff", "font/woff2", "font/otf", "font/ttf",
-    "application/x-ole-storage", "application/rtf", "application/x-executable",
-    "application/vnd.microsoft.portable-executable", "application/wasm", "application/java-vm",
-    "text/html", "text/xml", "text/x-shellscript", "text/plain",
+    "image/png",
+    "image/jpeg",
+    "image/gif",
+    "image/webp",
+    "image/bmp",
+    "image/vnd.microsoft.icon",
+    "image/tiff",
+    "audio/mpeg",
+    "audio/ogg",
+    "audio/x-flac",
+    "audio/x-wav",
+    "audio/midi",
+    "video/mp4",
+    "video/webm",
+    "video/x-msvideo",
+    "application/pdf",
+    "application/zip",
+    "application/gzip",
+    "application/x-bzip2",
+    "application/x-xz",
+    "application/x-7z-compressed",
+    "application/vnd.rar",
+    "application/x-tar",
+    "font/woff",
+    "font/woff2",
+    "font/otf",
+    "font/ttf",
+    "application/x-ole-storage",
+    "application/rtf",
+    "application/x-executable",
+    "application/vnd.microsoft.portable-executable",
+    "application/wasm",
+    "application/java-vm",
+    "text/html",
+    "text/xml",
+    "text/x-shellscript",
+    "text/plain",
 };
 
 }  // namespace
@@ -45,12 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (type) require(kKnownTypes.contains(*type), "a type the sniffer knows", bytes);
     if (!type || *type == "text/plain") {
         bool binary = has_binary_byte(bytes.substr(0, 512));
-        require(binary == !type, "plain text exactly when the leading bytes hold no binary byte", bytes);
+        require(binary == !type, "plain text exactly when the leading bytes hold no binary byte",
+                bytes);
     }
 
     std::string as_css = korvena::content_type_for("x.css", bytes);
     require(as_css == (type && *type != "text/plain" ? std::string(*type) : "text/css"),
             "a recognised type wins over the extension, plain text does not", bytes);
-    require(korvena::content_type_for("x.svg", bytes) == "image/svg+xml", "svg is never sniffed", bytes);
+    require(korvena::content_type_for("x.svg", bytes) == "image/svg+xml", "svg is never sniffed",
+            bytes);
     return 0;
 }

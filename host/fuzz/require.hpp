@@ -10,7 +10,8 @@ namespace korvena::fuzz {
 
 inline void require(bool holds, const char* rule, std::string_view input) {
     if (holds) return;
-    std::fprintf(stderr, "broken rule: %s\ninput: %.*s\n", rule, static_cast<int>(input.size()), input.data());
+    std::fprintf(stderr, "broken rule: %s\ninput: %.*s\n", rule, static_cast<int>(input.size()),
+                 input.data());
     std::abort();
 }
 

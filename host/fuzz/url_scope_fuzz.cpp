@@ -39,14 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole input as a URL, with and without a program named.
     bool scheme_in_scope = input.starts_with("mailto:") || input.starts_with("tel:") ||
                            input.starts_with("http://") || input.starts_with("https://");
-    require(scope.admits(input, std::nullopt) == scheme_in_scope, "the four schemes for the default handler", input);
+    require(scope.admits(input, std::nullopt) == scheme_in_scope,
+            "the four schemes for the default handler", input);
     require(!scope.admits(input, std::string("xdg-open")), "never with a named program", input);
 
     // Split at the first NUL: pattern, then text. Kept short enough for the reference match.
     size_t split = input.find('\0');
     if (split == std::string_view::npos || input.size() > 2048) return 0;
     std::string_view pattern = input.substr(0, split), text = input.substr(split + 1);
-    require(glob_matches(pattern, text) == reference_glob(pattern, text), "the glob agrees with the reference",
-            input);
+    require(glob_matches(pattern, text) == reference_glob(pattern, text),
+            "the glob agrees with the reference", input);
     return 0;
 }

@@ -2,7 +2,8 @@
 
 namespace korvena {
 
-bool AppInfo::handle(std::string_view command, const CommandCall&, const Caller&, const Respond& respond) {
+bool AppInfo::handle(std::string_view command, const CommandCall&, const Caller&,
+                     const Respond& respond) {
     if (command == "name") respond(Json(identity_.product_name));
     else if (command == "version") respond(Json(identity_.version));
     else if (command == "identifier") respond(Json(identity_.identifier));

@@ -39,21 +39,28 @@ struct ExtensionType {
 };
 
 constexpr std::array kExtensionTypes{
-    ExtensionType{"css", "text/css"},       ExtensionType{"less", "text/css"},
-    ExtensionType{"sass", "text/css"},      ExtensionType{"styl", "text/css"},
-    ExtensionType{"csv", "text/csv"},       ExtensionType{"html", "text/html"},
+    ExtensionType{"css", "text/css"},
+    ExtensionType{"less", "text/css"},
+    ExtensionType{"sass", "text/css"},
+    ExtensionType{"styl", "text/css"},
+    ExtensionType{"csv", "text/csv"},
+    ExtensionType{"html", "text/html"},
     ExtensionType{"ico", "image/vnd.microsoft.icon"},
-    ExtensionType{"js", "text/javascript"}, ExtensionType{"mjs", "text/javascript"},
+    ExtensionType{"js", "text/javascript"},
+    ExtensionType{"mjs", "text/javascript"},
     ExtensionType{"json", "application/json"},
     ExtensionType{"jsonld", "application/ld+json"},
-    ExtensionType{"mp4", "video/mp4"},      ExtensionType{"bin", "application/octet-stream"},
+    ExtensionType{"mp4", "video/mp4"},
+    ExtensionType{"bin", "application/octet-stream"},
     ExtensionType{"rtf", "application/rtf"},
-    ExtensionType{"svg", "image/svg+xml"},  ExtensionType{"txt", "text/plain"},
+    ExtensionType{"svg", "image/svg+xml"},
+    ExtensionType{"txt", "text/plain"},
 };
 
 std::string_view type_by_extension(std::string_view requested) {
     auto dot = requested.rfind('.');
-    std::string_view extension = dot == std::string_view::npos ? requested : requested.substr(dot + 1);
+    std::string_view extension =
+        dot == std::string_view::npos ? requested : requested.substr(dot + 1);
     for (const auto& entry : kExtensionTypes)
         if (entry.extension == extension) return entry.type;
     return "text/html";
@@ -121,8 +128,7 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view origin, std:
         key = asset_key(candidate);
         bytes = table.load(key);
     }
-    if (!bytes)
-        return respond(500, "text/plain", "asset not found: " + requested, origin);
+    if (!bytes) return respond(500, "text/plain", "asset not found: " + requested, origin);
 
     std::string content_type = content_type_for(requested, *bytes);
     if (key.ends_with(".html")) bytes = valid_utf8(*bytes);

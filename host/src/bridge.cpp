@@ -32,7 +32,8 @@ Result<IncomingCall> decode_incoming_call(std::string_view message) {
     bool too_deep = false;
     // A level too deep is left out of what is built, and so is everything inside it.
     auto limit_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-        bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
         if (!opens || depth <= kMaxArgumentDepth) return true;
         too_deep = true;
         return false;
@@ -41,8 +42,8 @@ Result<IncomingCall> decode_incoming_call(std::string_view message) {
     if (!post.is_object() || !post.contains("cmd") || !post["cmd"].is_string())
         return Error{"the post is not a command call"};
     if (too_deep)
-        return Error{"the arguments of " + post["cmd"].get<std::string>() + " are nested deeper than " +
-                     std::to_string(kMaxArgumentDepth) + " levels"};
+        return Error{"the arguments of " + post["cmd"].get<std::string>() +
+                     " are nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels"};
 
     IncomingCall incoming{{post["cmd"].get<std::string>()}, std::string(key)};
     if (post.contains("bytes")) {
@@ -96,18 +97,22 @@ std::optional<IncomingCall> Bridge::read(std::string_view post, const Respond& r
 bool Bridge::drop_for_wrong_key() {
     if (auto held_back = drop_reports_.take(std::chrono::steady_clock::now())) {
         std::string line = "a command call was dropped: it did not present this run's invoke key";
-        if (*held_back > 0) line += " (" + std::to_string(*held_back) + " more since the last report)";
+        if (*held_back > 0)
+            line += " (" + std::to_string(*held_back) + " more since the last report)";
         write_line(line);
     }
     return false;
 }
 
-void Bridge::dispatch_service(const CommandCall& call, const Caller& caller, const Respond& respond) {
-    if (!permissions_.allows(caller.window_label, call.command)) return respond(not_allowed(call.command));
+void Bridge::dispatch_service(const CommandCall& call, const Caller& caller,
+                              const Respond& respond) {
+    if (!permissions_.allows(caller.window_label, call.command))
+        return respond(not_allowed(call.command));
     auto [group, command] = split_service_identifier(call.command);
     auto service = std::find_if(services_.begin(), services_.end(),
                                 [&](const Plugin* s) { return s->name() == group; });
-    if (service == services_.end()) return respond(Error{"plugin " + std::string(group) + " not found"});
+    if (service == services_.end())
+        return respond(Error{"plugin " + std::string(group) + " not found"});
     if (!(*service)->handle(command, call, caller, respond))
         respond(Error{"Command " + std::string(command) + " not found"});
 }

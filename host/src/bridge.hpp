@@ -51,7 +51,10 @@ public:
     // The key, permissions and handler are borrowed and must outlive the bridge.
     Bridge(std::string app_origin, const InvokeKey& key, const Permissions& permissions,
            const CommandHandler& handler)
-        : app_origin_(std::move(app_origin)), key_(key), permissions_(permissions), handler_(handler) {}
+        : app_origin_(std::move(app_origin)),
+          key_(key),
+          permissions_(permissions),
+          handler_(handler) {}
 
     // Services are looked up by name in the order they were added; the first one wins.
     void add_service(Plugin& service) { services_.push_back(&service); }

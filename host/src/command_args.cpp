@@ -4,33 +4,43 @@ namespace korvena {
 
 std::string describe_found(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "boolean `" + value.dump() + "`";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-        case Json::value_t::string: return "string " + value.dump();
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
+        case Json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
+        case Json::value_t::number_float:
+            return "floating point `" + value.dump() + "`";
+        case Json::value_t::string:
+            return "string " + value.dump();
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
         case Json::value_t::binary:
-        case Json::value_t::discarded: break;
+        case Json::value_t::discarded:
+            break;
     }
     return "bytes";
 }
 
 Error CommandArgs::invalid(std::string_view key, std::string_view reason) const {
-    return Error{"invalid args `" + std::string(key) + "` for command `" + command_ + "`: " +
-                 std::string(reason)};
+    return Error{"invalid args `" + std::string(key) + "` for command `" + command_ +
+                 "`: " + std::string(reason)};
 }
 
-Error CommandArgs::wrong_type(std::string_view key, const Json& found, std::string_view expected) const {
-    return invalid(key, "invalid type: " + describe_found(found) + ", expected " + std::string(expected));
+Error CommandArgs::wrong_type(std::string_view key, const Json& found,
+                              std::string_view expected) const {
+    return invalid(
+        key, "invalid type: " + describe_found(found) + ", expected " + std::string(expected));
 }
 
 Result<const Json*> CommandArgs::lookup(std::string_view key) const {
     if (call_.bytes_payload)
-        return invalid(key, "command " + command_ + " expected a value for key " + std::string(key) +
-                                " but the IPC call used a bytes payload");
+        return invalid(key, "command " + command_ + " expected a value for key " +
+                                std::string(key) + " but the IPC call used a bytes payload");
     if (call_.args.is_object()) {
         auto found = call_.args.find(key);
         if (found != call_.args.end()) return &*found;
@@ -38,7 +48,8 @@ Result<const Json*> CommandArgs::lookup(std::string_view key) const {
     return invalid(key, "command " + command_ + " missing required key " + std::string(key));
 }
 
-Result<std::string_view> CommandArgs::text_view(std::string_view key, std::string_view expected) const {
+Result<std::string_view> CommandArgs::text_view(std::string_view key,
+                                                std::string_view expected) const {
     auto value = lookup(key);
     if (!value) return value.error();
     if (!value.value()->is_string()) return wrong_type(key, *value.value(), expected);
@@ -85,7 +96,8 @@ Result<std::uint64_t> CommandArgs::whole_number(std::string_view key) const {
     auto value = lookup(key);
     if (!value) return value.error();
     const Json& number = *value.value();
-    if (!number.is_number_unsigned() && !(number.is_number_integer() && number.get<std::int64_t>() >= 0))
+    if (!number.is_number_unsigned() &&
+        !(number.is_number_integer() && number.get<std::int64_t>() >= 0))
         return wrong_type(key, number, "a whole number");
     return number.get<std::uint64_t>();
 }

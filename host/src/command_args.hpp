@@ -20,13 +20,15 @@ std::string describe_found(const Json& value);
 class CommandArgs {
 public:
     // `command` is the name the texts use: the command alone, without its group.
-    CommandArgs(const CommandCall& call, std::string_view command) : call_(call), command_(command) {}
+    CommandArgs(const CommandCall& call, std::string_view command)
+        : call_(call), command_(command) {}
 
     // `expected` names what was wanted in the type error, such as "a string".
     Result<std::string> text(std::string_view key, std::string_view expected = "a string") const;
     // The same text where it stands in the call, for one that may be megabytes long and is only
     // read while the call lasts.
-    Result<std::string_view> text_view(std::string_view key, std::string_view expected = "a string") const;
+    Result<std::string_view> text_view(std::string_view key,
+                                       std::string_view expected = "a string") const;
     // Absent and null both mean "not given".
     Result<std::optional<std::string>> optional_text(std::string_view key) const;
     Result<std::vector<std::string>> text_list(std::string_view key) const;

@@ -38,7 +38,10 @@ constexpr std::array kSignatures{
     Signature{0, "PK\x03\x04"sv, "application/zip"},
     Signature{0, "\x1F\x8B"sv, "application/gzip"},
     Signature{0, "BZh"sv, "application/x-bzip2"},
-    Signature{0, "\xFD" "7zXZ\x00"sv, "application/x-xz"},
+    Signature{0,
+              "\xFD"
+              "7zXZ\x00"sv,
+              "application/x-xz"},
     Signature{0, "7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
     Signature{0, "Rar!\x1A\x07"sv, "application/vnd.rar"},
     Signature{257, "ustar"sv, "application/x-tar"},
@@ -48,18 +51,38 @@ constexpr std::array kSignatures{
     Signature{0, "\x00\x01\x00\x00\x00"sv, "font/ttf"},
     Signature{0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "application/x-ole-storage"},
     Signature{0, "{\\rtf"sv, "application/rtf"},
-    Signature{0, "\x7F" "ELF"sv, "application/x-executable"},
+    Signature{0,
+              "\x7F"
+              "ELF"sv,
+              "application/x-executable"},
     Signature{0, "MZ"sv, "application/vnd.microsoft.portable-executable"},
-    Signature{0, "\x00" "asm"sv, "application/wasm"},
+    Signature{0,
+              "\x00"
+              "asm"sv,
+              "application/wasm"},
     Signature{0, "\xCA\xFE\xBA\xBE"sv, "application/java-vm"},
 };
 
 // Tags that mark a document as HTML when it opens with one of them, followed by a space or
 // ">", compared without regard to case.
 constexpr std::array kHtmlOpenings{
-    "<!DOCTYPE HTML"sv, "<HTML"sv, "<HEAD"sv, "<SCRIPT"sv, "<IFRAME"sv, "<H1"sv, "<DIV"sv,
-    "<FONT"sv, "<TABLE"sv, "<A"sv, "<STYLE"sv, "<TITLE"sv, "<B"sv, "<BODY"sv, "<BR"sv,
-    "<P"sv, "<!--"sv,
+    "<!DOCTYPE HTML"sv,
+    "<HTML"sv,
+    "<HEAD"sv,
+    "<SCRIPT"sv,
+    "<IFRAME"sv,
+    "<H1"sv,
+    "<DIV"sv,
+    "<FONT"sv,
+    "<TABLE"sv,
+    "<A"sv,
+    "<STYLE"sv,
+    "<TITLE"sv,
+    "<B"sv,
+    "<BODY"sv,
+    "<BR"sv,
+    "<P"sv,
+    "<!--"sv,
 };
 
 bool matches_at(std::string_view bytes, const Signature& signature) {
@@ -77,7 +100,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 std::string_view skip_bom_and_space(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    while (!text.empty() && std::string_view(" \t\n\r\f").find(text.front()) != std::string_view::npos)
+    while (!text.empty() &&
+           std::string_view(" \t\n\r\f").find(text.front()) != std::string_view::npos)
         text.remove_prefix(1);
     return text;
 }
@@ -86,7 +110,8 @@ bool is_html(std::string_view text) {
     for (std::string_view opening : kHtmlOpenings) {
         if (!starts_with_ignoring_case(text, opening)) continue;
         if (opening == "<!--") return true;
-        if (text.size() > opening.size() && (text[opening.size()] == ' ' || text[opening.size()] == '>'))
+        if (text.size() > opening.size() &&
+            (text[opening.size()] == ' ' || text[opening.size()] == '>'))
             return true;
     }
     return false;

@@ -14,7 +14,10 @@ Context build_context() {
 
     Context context{
         .identity = {"korvena", "0.1.0", KORVENA_APP_ID},
-        .app = {.windows = {main_window}, .global_api_object = true, .security = {}, .tray_icon = false},
+        .app = {.windows = {main_window},
+                .global_api_object = true,
+                .security = {},
+                .tray_icon = false},
         .build = {"../src"},
         .packaging = {{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                        "icons/icon.icns", "icons/icon.ico"}},

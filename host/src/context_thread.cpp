@@ -23,7 +23,8 @@ void build_into(const std::function<Context()>& make, std::optional<Context>& sl
 ContextOutcome build_context_on_thread(const std::function<Context()>& make,
                                        std::size_t stack_size) {
     std::optional<Context> slot;
-    auto failure = run_thread_to_end(kContextThreadName, stack_size, [&] { build_into(make, slot); });
+    auto failure =
+        run_thread_to_end(kContextThreadName, stack_size, [&] { build_into(make, slot); });
     if (failure && failure->stage == ThreadFailure::Stage::start)
         return Error{"unable to create thread with 8MiB stack: " + failure->os_error};
     if (failure) return Error{failure->os_error};

@@ -27,7 +27,8 @@ char32_t code_point(std::string_view text, size_t at, size_t& length) {
 // direction of text.
 bool hides_what_a_name_is(char32_t point) {
     return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
-           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+           point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+           (point >= 0x2066 && point <= 0x2069);
 }
 
 // The longest start of valid UTF-8 text of at most `bytes` bytes that ends between characters.
@@ -56,7 +57,8 @@ std::string download_file_name(std::string_view suggested, unsigned attempt) {
     if (dot == std::string::npos || name.size() - dot + kMaxCharBytes > room) dot = name.size();
     const std::string_view stem = std::string_view(name).substr(0, dot);
     const std::string_view extension = std::string_view(name).substr(dot);
-    return std::string(utf8_prefix(stem, room - extension.size())) + number + std::string(extension);
+    return std::string(utf8_prefix(stem, room - extension.size())) + number +
+           std::string(extension);
 }
 
 }  // namespace korvena

@@ -40,7 +40,8 @@ Reply EventService::listen(const CommandCall& call, const Caller& caller) {
     if (!event) return event.error();
     auto handler = args.whole_number("handler");
     if (!handler) return handler.error();
-    listeners_.push_back({++last_id_, std::move(event).value(), caller.window_label, handler.value()});
+    listeners_.push_back(
+        {++last_id_, std::move(event).value(), caller.window_label, handler.value()});
     return Json(last_id_);
 }
 
@@ -78,7 +79,9 @@ Reply EventService::emit(const CommandCall& call, std::string_view command, bool
 }
 
 void EventService::forget_page(const std::string& webview_label) {
-    std::erase_if(listeners_, [&](const Listener& listener) { return listener.webview_label == webview_label; });
+    std::erase_if(listeners_, [&](const Listener& listener) {
+        return listener.webview_label == webview_label;
+    });
 }
 
 }  // namespace korvena

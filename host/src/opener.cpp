@@ -8,7 +8,8 @@
 
 namespace korvena {
 
-Result<std::map<std::string, std::vector<std::string>>> group_by_folder(const std::vector<std::string>& paths) {
+Result<std::map<std::string, std::vector<std::string>>> group_by_folder(
+    const std::vector<std::string>& paths) {
     // Every path is made canonical before any parent is looked at, so a missing path is
     // reported as missing wherever it stands in the list.
     std::vector<std::filesystem::path> canonical;
@@ -19,7 +20,8 @@ Result<std::map<std::string, std::vector<std::string>>> group_by_folder(const st
     }
     std::map<std::string, std::vector<std::string>> folders;
     for (const std::filesystem::path& path : canonical) {
-        if (!path.has_relative_path()) return Error{"Path doesn't have a parent: " + utf8_text(path)};
+        if (!path.has_relative_path())
+            return Error{"Path doesn't have a parent: " + utf8_text(path)};
         folders[utf8_text(path.parent_path())].push_back(utf8_text(path));
     }
     return folders;
@@ -34,7 +36,8 @@ bool launchable(std::string_view url) {
     for (size_t i = 0; i < url.size(); ++i) {
         auto byte = static_cast<unsigned char>(url[i]);
         if (byte <= 0x20 || byte == 0x7F) return false;
-        if (byte == 0xC2 && i + 1 < url.size() && static_cast<unsigned char>(url[i + 1]) <= 0x9F) return false;
+        if (byte == 0xC2 && i + 1 < url.size() && static_cast<unsigned char>(url[i + 1]) <= 0x9F)
+            return false;
     }
     return true;
 }
@@ -63,7 +66,8 @@ void Opener::open_url(const CommandCall& call, const Respond& respond) {
         return respond(Error{"Not allowed to open url " + url.value() +
                              (with.value() ? " with " + *with.value() : "")});
     system_->run_task(
-        [system = system_, url = std::move(url).value(), with = std::move(with).value()]() -> Reply {
+        [system = system_, url = std::move(url).value(),
+         with = std::move(with).value()]() -> Reply {
             auto opened = system->open_url(url, with);
             if (!opened) return opened.error();
             return Json(nullptr);

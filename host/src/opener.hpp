@@ -24,9 +24,11 @@ public:
     virtual void run_task(std::function<Reply()> work, Respond respond) = 0;
     // The remaining calls run on worker threads. Without a program, the URL goes to the
     // system's default handler for its scheme.
-    virtual Result<Unit> open_url(const std::string& url, const std::optional<std::string>& program) = 0;
+    virtual Result<Unit> open_url(const std::string& url,
+                                  const std::optional<std::string>& program) = 0;
     // `items` are canonical paths whose parent is `folder`.
-    virtual Result<Unit> show_in_folder(const std::string& folder, const std::vector<std::string>& items) = 0;
+    virtual Result<Unit> show_in_folder(const std::string& folder,
+                                        const std::vector<std::string>& items) = 0;
 };
 
 // The platform's opener; defined by the backend.
@@ -34,7 +36,8 @@ std::shared_ptr<OpenerSystem> platform_opener_system();
 
 // Canonical paths (absolute, links followed) grouped by the folder that holds them. Fails
 // with the system's text for a path that does not exist, and for a path without a parent.
-Result<std::map<std::string, std::vector<std::string>>> group_by_folder(const std::vector<std::string>& paths);
+Result<std::map<std::string, std::vector<std::string>>> group_by_folder(
+    const std::vector<std::string>& paths);
 
 class Opener : public Plugin {
 public:

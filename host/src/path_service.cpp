@@ -34,7 +34,8 @@ Reply basename(const CommandArgs& args) {
     auto ext = args.optional_text("ext");
     if (!ext) return ext.error();
     fs::path normal = path_from_utf8(normalize_path(path.value()));
-    if (!normal.has_relative_path()) return Error{"the path `" + path.value() + "` has no file name"};
+    if (!normal.has_relative_path())
+        return Error{"the path `" + path.value() + "` has no file name"};
     std::string name = utf8_text(normal.filename());
     const std::optional<std::string>& suffix = ext.value();
     if (suffix && !suffix->empty() && name.size() > suffix->size() && name.ends_with(*suffix))
@@ -105,7 +106,8 @@ bool PathService::handle(std::string_view command, const CommandCall& call, cons
         respond(basename(args));
     } else if (command == "is_absolute") {
         auto path = args.text("path");
-        respond(path ? Reply(Json(path_from_utf8(path.value()).is_absolute())) : Reply(path.error()));
+        respond(path ? Reply(Json(path_from_utf8(path.value()).is_absolute()))
+                     : Reply(path.error()));
     } else {
         return false;
     }

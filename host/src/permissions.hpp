@@ -13,7 +13,8 @@ namespace korvena {
 
 struct WindowGrant {
     std::string window_label;
-    std::set<std::string, std::less<>> commands;  // full identifiers, "plugin:" + group + "|" + command
+    std::set<std::string, std::less<>>
+        commands;  // full identifiers, "plugin:" + group + "|" + command
 };
 
 struct Permissions {

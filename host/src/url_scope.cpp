@@ -29,9 +29,12 @@ bool glob_matches(std::string_view pattern, std::string_view text) {
 
 bool AppRule::admits(const std::optional<std::string>& with) const {
     switch (kind) {
-        case Kind::DefaultHandlerOnly: return !with;
-        case Kind::AnyProgram: return true;
-        case Kind::NamedProgram: return with && *with == program;
+        case Kind::DefaultHandlerOnly:
+            return !with;
+        case Kind::AnyProgram:
+            return true;
+        case Kind::NamedProgram:
+            return with && *with == program;
     }
     return false;
 }

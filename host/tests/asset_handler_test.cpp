@@ -113,7 +113,8 @@ TEST(AssetHandler, FallbackChainAndContentTypesOnAFixture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        AssetResponse response = serve_asset(fixture.table(), kOrigin, std::string(kOrigin) + c.path);
+        AssetResponse response =
+            serve_asset(fixture.table(), kOrigin, std::string(kOrigin) + c.path);
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.body, c.body);
         EXPECT_EQ(response.content_type, c.type);
@@ -121,8 +122,8 @@ TEST(AssetHandler, FallbackChainAndContentTypesOnAFixture) {
 }
 
 TEST(AssetHandler, HtmlIsSentAsValidUtf8AndOtherFilesUnchanged) {
-    FixtureTable fixture({{"/index.html", "<!DOCTYPE html>\xC3\xA9\xFF\xE2\x82"},
-                          {"/bytes.css", "a\xFF"}});
+    FixtureTable fixture(
+        {{"/index.html", "<!DOCTYPE html>\xC3\xA9\xFF\xE2\x82"}, {"/bytes.css", "a\xFF"}});
     auto page = serve_asset(fixture.table(), kOrigin, "korvena://localhost/");
     EXPECT_EQ(page.body, "<!DOCTYPE html>\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
     auto css = serve_asset(fixture.table(), kOrigin, "korvena://localhost/bytes.css");
@@ -156,7 +157,8 @@ TEST(AssetHandler, WithoutAnIndexPageTheAnswerIs500) {
 // Any request path, however long or malformed, is answered with one of the table's rows.
 TEST(AssetHandler, ArbitraryPathsAreAlwaysAnsweredFromTheTable) {
     std::set<std::string> bodies;
-    for (const AssetRow& row : embedded_assets().rows) bodies.insert(*embedded_assets().load(row.key));
+    for (const AssetRow& row : embedded_assets().rows)
+        bodies.insert(*embedded_assets().load(row.key));
     std::mt19937 random(1234);
     const std::string alphabet = "/\\.%?#0123456789abcdefABCDEF\xFF\xC3\x80 indexhtmlsvgcsj";
     for (int round = 0; round < 3000; ++round) {
@@ -184,10 +186,10 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementEach) {
         {"\xC3\xA9", "\xC3\xA9"},
         {"\xF0\x9F\x8E\xA8", "\xF0\x9F\x8E\xA8"},
         {"\xFF", r},
-        {"\xC0\xAF", r + r},            // overlong lead bytes are never valid
-        {"\xE2\x82", r},                // truncated at the end
-        {"\xE2\x82x", r + "x"},         // truncated before an ASCII byte
-        {"\xED\xA0\x80", r + r + r},    // a surrogate
+        {"\xC0\xAF", r + r},                  // overlong lead bytes are never valid
+        {"\xE2\x82", r},                      // truncated at the end
+        {"\xE2\x82x", r + "x"},               // truncated before an ASCII byte
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
         {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.in), c.out) << c.in;

@@ -69,13 +69,14 @@ TEST(Bridge, RoutesEachIdentifierToItsAnswer) {
         {"plugin:image|new", "error: plugin image not found"},
         {"plugin:opener|open_url", "error: plugin opener not found"},
     };
-    for (const Case& c : cases) EXPECT_EQ(host.call(c.command, {{"name", "World"}}), c.answer) << c.command;
+    for (const Case& c : cases)
+        EXPECT_EQ(host.call(c.command, {{"name", "World"}}), c.answer) << c.command;
 }
 
 TEST(Bridge, PagesOfAnotherOriginGetNoCommand) {
     Host host;
-    for (const char* origin : {"https://example.com", "http://korvena.localhost", "korvena://localhost.evil",
-                               "null", ""})
+    for (const char* origin : {"https://example.com", "http://korvena.localhost",
+                               "korvena://localhost.evil", "null", ""})
         for (const char* command : {"greet", "plugin:window|title", "plugin:window|set_title"})
             EXPECT_EQ(host.call(command, {{"name", "x"}}, {"main", origin}),
                       "error: Command " + std::string(command) + " not allowed by ACL")
@@ -96,11 +97,12 @@ TEST(Bridge, DropsACallWithAWrongKeyAndNamesNeitherKey) {
     std::string right = host.key.text();
     std::string near = right;
     near[0] = near[0] == 'x' ? 'y' : 'x';
-    for (const std::string& presented : {std::string(), near, right + "x", InvokeKey::generate().text()}) {
+    for (const std::string& presented :
+         {std::string(), near, right + "x", InvokeKey::generate().text()}) {
         bool answered = false;
         testing::internal::CaptureStderr();
-        bool taken = host.bridge.dispatch({{"greet", {{"name", "x"}}}, presented}, {"main", kOrigin},
-                                          [&](Reply) { answered = true; });
+        bool taken = host.bridge.dispatch({{"greet", {{"name", "x"}}}, presented},
+                                          {"main", kOrigin}, [&](Reply) { answered = true; });
         std::string diagnostic = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(taken);
         EXPECT_FALSE(answered);
@@ -141,7 +143,8 @@ TEST(Bridge, DecodesWhatThePageSidePosts) {
 
     // Arguments of any JSON type reach the command, which judges them.
     for (const char* args : {"null", "[1,2]", R"("{\"name\":\"World\"}")", "5"}) {
-        auto other = decode_incoming_call(R"({"key":"k","cmd":"greet","args":)" + std::string(args) + "}");
+        auto other =
+            decode_incoming_call(R"({"key":"k","cmd":"greet","args":)" + std::string(args) + "}");
         ASSERT_TRUE(other) << args;
         EXPECT_EQ(other->call.args, Json::parse(args));
     }
@@ -154,12 +157,12 @@ TEST(Bridge, DecodesWhatThePageSidePosts) {
     ASSERT_TRUE(omitted);
     EXPECT_EQ(omitted->call.args, Json::object());
 
-    for (const char* bad : {"", "null", "[]", "\"greet\"", "{", R"({"cmd":"greet"})", R"({"key":"k"})",
-                            R"({"key":"k","cmd":5})", R"({"key":null,"cmd":"greet"})", R"({"cmd":"greet","key":"k"})",
-                            R"({"key":"","cmd":"greet"})",
-                            R"({"key":"k","cmd":"greet","args":{not json}})",
-                            R"({"key":"k","cmd":"greet","args":{"name":"\ud800"}})",
-                            R"({"key":"k","cmd":"greet","bytes":"yes"})"})
+    for (const char* bad :
+         {"", "null", "[]", "\"greet\"", "{", R"({"cmd":"greet"})", R"({"key":"k"})",
+          R"({"key":"k","cmd":5})", R"({"key":null,"cmd":"greet"})", R"({"cmd":"greet","key":"k"})",
+          R"({"key":"","cmd":"greet"})", R"({"key":"k","cmd":"greet","args":{not json}})",
+          R"({"key":"k","cmd":"greet","args":{"name":"\ud800"}})",
+          R"({"key":"k","cmd":"greet","bytes":"yes"})"})
         EXPECT_FALSE(decode_incoming_call(bad)) << bad;
 }
 
@@ -182,7 +185,8 @@ TEST(Bridge, RefusesArgumentsNestedTooDeepWhenDecoding) {
     for (int levels : {kMaxArgumentDepth + 1, 200000}) {
         auto refused = decode_incoming_call(post(levels));
         ASSERT_FALSE(refused) << levels;
-        EXPECT_EQ(refused.error().message, "the arguments of greet are nested deeper than 128 levels");
+        EXPECT_EQ(refused.error().message,
+                  "the arguments of greet are nested deeper than 128 levels");
     }
 }
 
@@ -210,14 +214,16 @@ TEST(Bridge, ComparesTheKeyBeforeReadingTheRestOfAPost) {
     std::string deep = std::string(200000, '[') + std::string(200000, ']');
     struct Case {
         std::string post;
-        std::string answer;  // what the page sees from read and dispatch, or the dropped call's line
+        std::string
+            answer;  // what the page sees from read and dispatch, or the dropped call's line
     };
     const Case cases[] = {
         {R"({"key":")" + key + R"(","cmd":"greet","args":{"name":"World"}})",
          R"("Hello, World! This greeting came from korvena's native host!")"},
         {R"({"key":")" + key + R"(","cmd":"greet","args":)" + deep + "}",
          "error: the arguments of greet are nested deeper than 128 levels"},
-        {R"({"key":")" + key + R"(","cmd":"greet","args":{not json}})", "error: the post is not a command call"},
+        {R"({"key":")" + key + R"(","cmd":"greet","args":{not json}})",
+         "error: the post is not a command call"},
         // Without the key nothing past the head is read: neither the nesting nor the syntax.
         {R"({"key":"0000000000wrong00000","cmd":"greet","args":)" + deep + "}", "dropped"},
         {R"({"key":"0000000000wrong00000",)" + std::string(1 << 20, '{'), "dropped"},
@@ -226,9 +232,12 @@ TEST(Bridge, ComparesTheKeyBeforeReadingTheRestOfAPost) {
     };
     for (const Case& c : cases) {
         std::optional<std::string> seen;
-        Respond respond = [&](Reply reply) { seen = reply ? reply.value().dump() : "error: " + reply.error().message; };
+        Respond respond = [&](Reply reply) {
+            seen = reply ? reply.value().dump() : "error: " + reply.error().message;
+        };
         testing::internal::CaptureStderr();
-        if (auto incoming = host.bridge.read(c.post, respond)) host.bridge.dispatch(*incoming, {"main", kOrigin}, respond);
+        if (auto incoming = host.bridge.read(c.post, respond))
+            host.bridge.dispatch(*incoming, {"main", kOrigin}, respond);
         std::string diagnostic = testing::internal::GetCapturedStderr();
         if (diagnostic.find("did not present this run's invoke key") != std::string::npos) {
             EXPECT_FALSE(seen);
@@ -241,11 +250,13 @@ TEST(Bridge, ComparesTheKeyBeforeReadingTheRestOfAPost) {
 TEST(Bridge, ReportsDroppedCallsAFewTimesASecondAtMost) {
     Host host;
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 10000; ++i) host.bridge.read(R"({"key":"0000000000wrong00000","cmd":"greet"})", [](Reply) {});
+    for (int i = 0; i < 10000; ++i)
+        host.bridge.read(R"({"key":"0000000000wrong00000","cmd":"greet"})", [](Reply) {});
     std::string diagnostic = testing::internal::GetCapturedStderr();
     // Five a second: even a slow run of the loop above gives a handful of lines, not thousands.
     EXPECT_GE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1);
-    EXPECT_LE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 50) << diagnostic.substr(0, 400);
+    EXPECT_LE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 50)
+        << diagnostic.substr(0, 400);
 }
 
 TEST(RateLimit, TakesAFewInEachPeriodAndCountsTheRest) {
@@ -257,9 +268,15 @@ TEST(RateLimit, TakesAFewInEachPeriodAndCountsTheRest) {
         std::optional<std::uint64_t> taken;  // with the number held back before it
     };
     const Case cases[] = {
-        {0ms, 0}, {1ms, 0}, {2ms, std::nullopt}, {999ms, std::nullopt},  // two in the first second
-        {1000ms, 2}, {1500ms, 0}, {1600ms, std::nullopt},                // the next begins with its first event
+        {0ms, 0},
+        {1ms, 0},
+        {2ms, std::nullopt},
+        {999ms, std::nullopt},  // two in the first second
+        {1000ms, 2},
+        {1500ms, 0},
+        {1600ms, std::nullopt},  // the next begins with its first event
         {5000ms, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(limit.take(start + c.at), c.taken) << c.at.count() << " ms";
+    for (const Case& c : cases)
+        EXPECT_EQ(limit.take(start + c.at), c.taken) << c.at.count() << " ms";
 }

@@ -19,8 +19,12 @@ TEST(ContentSniffer, RecognisesSignaturesAndTextKinds) {
         {"PK\x03\x04\x14\0\0\0"s, "application/zip"},
         {"\x1F\x8B\x08\0\0\0\0\0"s, "application/gzip"},
         {"wOF2\0\x01\0\0"s, "font/woff2"},
-        {"\x7F" "ELF\x02\x01\x01\0"s, "application/x-executable"},
-        {"\0\0\0\x20" "ftypisom"s, "video/mp4"},
+        {"\x7F"
+         "ELF\x02\x01\x01\0"s,
+         "application/x-executable"},
+        {"\0\0\0\x20"
+         "ftypisom"s,
+         "video/mp4"},
         {"\xEF\xBB\xBF  \n<!doctype html><html>"s, "text/html"},
         {"<HTML>\n<body>"s, "text/html"},
         {"<!-- comment -->"s, "text/html"},

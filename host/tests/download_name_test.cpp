@@ -24,7 +24,8 @@ TEST(DownloadName, NumbersGoBeforeTheExtensionAndNeverLeaveTheFolder) {
         {"..", 1, "download (1)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(korvena::download_file_name(c.suggested, c.attempt), c.name) << c.suggested << " #" << c.attempt;
+        EXPECT_EQ(korvena::download_file_name(c.suggested, c.attempt), c.name)
+            << c.suggested << " #" << c.attempt;
 }
 
 TEST(DownloadName, NamesAreMadeSafeToShowAndToStore) {
@@ -50,7 +51,8 @@ TEST(DownloadName, NamesAreMadeSafeToShowAndToStore) {
         {"\t\r\n", 0, "download"},
         // No marks that reorder text: overrides, embeddings, isolates and the directional marks.
         {"x\u202Egnp.exe", 0, "xgnp.exe"},
-        {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061Cname.png", 0, "name.png"},
+        {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061Cname.png", 0,
+         "name.png"},
         // Other characters stay; bytes that are no UTF-8 become U+FFFD.
         {"caf\xC3\xA9 \xE2\x80\x94 1.png", 0, "caf\xC3\xA9 \xE2\x80\x94 1.png"},
         {"\xFF.png", 0, "\xEF\xBF\xBD.png"},

@@ -14,15 +14,17 @@ struct Delivery {
 
 struct EventHost {
     std::vector<Delivery> delivered;
-    EventService events{[this](const std::string& webview, std::uint64_t handler, const Json& event) {
-        delivered.push_back({webview, handler, event});
-    }};
+    EventService events{
+        [this](const std::string& webview, std::uint64_t handler, const Json& event) {
+            delivered.push_back({webview, handler, event});
+        }};
 
     std::string call(std::string_view command, Json args, std::string window = "main") {
         std::string seen = "(no answer)";
         bool known = events.handle(command, CommandCall{std::string(command), std::move(args)},
                                    {std::move(window), "korvena://localhost"}, [&](Reply reply) {
-                                       seen = reply ? reply.value().dump() : "error: " + reply.error().message;
+                                       seen = reply ? reply.value().dump()
+                                                    : "error: " + reply.error().message;
                                    });
         return known ? seen : "(unknown command)";
     }
@@ -40,7 +42,8 @@ TEST(EventService, DeliversToListenersOfTheEventUntilTheyGo) {
     ASSERT_EQ(host.delivered.size(), 2u);
     EXPECT_EQ(host.delivered[0].webview, "main");
     EXPECT_EQ(host.delivered[0].handler, 11u);
-    EXPECT_EQ(host.delivered[0].event, (Json{{"event", "drawn"}, {"id", 1}, {"payload", {{"strokes", 3}}}}));
+    EXPECT_EQ(host.delivered[0].event,
+              (Json{{"event", "drawn"}, {"id", 1}, {"payload", {{"strokes", 3}}}}));
     EXPECT_EQ(host.delivered[1].webview, "second");
 
     host.delivered.clear();
@@ -66,7 +69,8 @@ TEST(EventService, DeliversToListenersOfTheEventUntilTheyGo) {
 
 TEST(EventService, RefusesBadNamesAndArguments) {
     EventHost host;
-    const std::string bad_name = "error: invalid event name `a b`: only letters, digits, -, /, : and _ are allowed";
+    const std::string bad_name =
+        "error: invalid event name `a b`: only letters, digits, -, /, : and _ are allowed";
     struct Case {
         const char* command;
         Json args;
@@ -75,19 +79,30 @@ TEST(EventService, RefusesBadNamesAndArguments) {
     const Case cases[] = {
         {"listen", {{"event", "a b"}, {"handler", 1}}, bad_name},
         {"emit", {{"event", "a b"}}, bad_name},
-        {"listen", {{"event", ""}, {"handler", 1}},
+        {"listen",
+         {{"event", ""}, {"handler", 1}},
          "error: invalid event name ``: only letters, digits, -, /, : and _ are allowed"},
-        {"listen", {{"event", "ok-name/x:y_z"}, {"handler", -1}},
-         "error: invalid args `handler` for command `listen`: invalid type: integer `-1`, expected a whole number"},
-        {"listen", {{"event", "x"}},
-         "error: invalid args `handler` for command `listen`: command listen missing required key handler"},
-        {"emit_to", {{"event", "x"}},
-         "error: invalid args `target` for command `emit_to`: command emit_to missing required key target"},
-        {"unlisten", {{"event", "x"}, {"eventId", "1"}},
-         "error: invalid args `eventId` for command `unlisten`: invalid type: string \"1\", expected a whole number"},
-        {"emit", Json::array(), "error: invalid args `event` for command `emit`: command emit missing required key event"},
+        {"listen",
+         {{"event", "ok-name/x:y_z"}, {"handler", -1}},
+         "error: invalid args `handler` for command `listen`: invalid type: integer `-1`, expected "
+         "a whole number"},
+        {"listen",
+         {{"event", "x"}},
+         "error: invalid args `handler` for command `listen`: command listen missing required key "
+         "handler"},
+        {"emit_to",
+         {{"event", "x"}},
+         "error: invalid args `target` for command `emit_to`: command emit_to missing required key "
+         "target"},
+        {"unlisten",
+         {{"event", "x"}, {"eventId", "1"}},
+         "error: invalid args `eventId` for command `unlisten`: invalid type: string \"1\", "
+         "expected a whole number"},
+        {"emit", Json::array(),
+         "error: invalid args `event` for command `emit`: command emit missing required key event"},
         {"broadcast", {{"event", "x"}}, "(unknown command)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(host.call(c.command, c.args), c.answer) << c.command << " " << c.args.dump();
+    for (const Case& c : cases)
+        EXPECT_EQ(host.call(c.command, c.args), c.answer) << c.command << " " << c.args.dump();
     EXPECT_TRUE(host.delivered.empty());
 }

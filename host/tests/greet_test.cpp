@@ -35,15 +35,20 @@ TEST(Greet, AnswersEveryArgumentShape) {
         {"5", missing},
         {R"("World")", missing},
         {R"(["World"])", missing},
-        {nullptr, invalid + "command greet expected a value for key name but the IPC call used a bytes payload"},
+        {nullptr,
+         invalid +
+             "command greet expected a value for key name but the IPC call used a bytes payload"},
         {R"({"name":null})", invalid + "invalid type: null, expected a borrowed string"},
         {R"({"name":true})", invalid + "invalid type: boolean `true`, expected a borrowed string"},
-        {R"({"name":false})", invalid + "invalid type: boolean `false`, expected a borrowed string"},
+        {R"({"name":false})",
+         invalid + "invalid type: boolean `false`, expected a borrowed string"},
         {R"({"name":5})", invalid + "invalid type: integer `5`, expected a borrowed string"},
         {R"({"name":-12})", invalid + "invalid type: integer `-12`, expected a borrowed string"},
-        {R"({"name":1.5})", invalid + "invalid type: floating point `1.5`, expected a borrowed string"},
+        {R"({"name":1.5})",
+         invalid + "invalid type: floating point `1.5`, expected a borrowed string"},
         {R"({"name":["World"]})", invalid + "invalid type: sequence, expected a borrowed string"},
-        {R"({"name":{"first":"World"}})", invalid + "invalid type: map, expected a borrowed string"},
+        {R"({"name":{"first":"World"}})",
+         invalid + "invalid type: map, expected a borrowed string"},
     };
     for (const GreetCase& c : cases) {
         CommandCall call{"greet"};

@@ -29,12 +29,14 @@ TEST(Tasks, RepliesComeOnlyThroughTheMainLoop) {
 
     // Until the reply is queued for the loop, or made elsewhere.
     auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!replied && !g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < deadline)
+    while (!replied && !g_main_context_pending(nullptr) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(replied) << "replied before any loop ran, on another thread";
 
     // The loop, when it runs, delivers it on its own thread.
-    while (!replied && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+    while (!replied && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, FALSE);
     EXPECT_TRUE(replied);
     EXPECT_FALSE(replied_elsewhere);
 }

@@ -20,11 +20,13 @@ public:
     std::vector<std::pair<std::string, std::vector<std::string>>> shown;
 
     void run_task(std::function<Reply()> work, Respond respond) override { respond(work()); }
-    Result<Unit> open_url(const std::string& url, const std::optional<std::string>& program) override {
+    Result<Unit> open_url(const std::string& url,
+                          const std::optional<std::string>& program) override {
         opened.push_back(program ? *program + " " + url : url);
         return Unit{};
     }
-    Result<Unit> show_in_folder(const std::string& folder, const std::vector<std::string>& items) override {
+    Result<Unit> show_in_folder(const std::string& folder,
+                                const std::vector<std::string>& items) override {
         shown.emplace_back(folder, items);
         return Unit{};
     }
@@ -41,7 +43,8 @@ struct OpenerHost {
         std::string seen = "(no answer)";
         bool known = opener.handle(command, CommandCall{std::string(command), std::move(args)},
                                    {"main", "korvena://localhost"}, [&](Reply reply) {
-                                       seen = reply ? reply.value().dump() : "error: " + reply.error().message;
+                                       seen = reply ? reply.value().dump()
+                                                    : "error: " + reply.error().message;
                                    });
         return known ? seen : "(unknown command)";
     }
@@ -70,34 +73,47 @@ TEST(Opener, OpensOnlyWhatTheScopeAdmits) {
         {{{"url", "https://example.com"}, {"with", nullptr}}, "null"},
         {{{"url", "https://example.com"}, {"with", "firefox"}},
          "error: Not allowed to open url https://example.com with firefox"},
-        {{{"url", "mailto:x@example.com"}, {"with", "mutt"}}, "error: Not allowed to open url mailto:x@example.com with mutt"},
+        {{{"url", "mailto:x@example.com"}, {"with", "mutt"}},
+         "error: Not allowed to open url mailto:x@example.com with mutt"},
         {{{"url", "javascript:alert(1)"}}, "error: Not allowed to open url javascript:alert(1)"},
         {{{"url", "file:///etc/passwd"}}, "error: Not allowed to open url file:///etc/passwd"},
-        {{{"url", "file:///etc/passwd"}, {"with", "sh"}}, "error: Not allowed to open url file:///etc/passwd with sh"},
+        {{{"url", "file:///etc/passwd"}, {"with", "sh"}},
+         "error: Not allowed to open url file:///etc/passwd with sh"},
         {{{"url", "ftp://example.com"}}, "error: Not allowed to open url ftp://example.com"},
-        {{{"url", 5}}, "error: invalid args `url` for command `open_url`: invalid type: integer `5`, expected a string"},
+        {{{"url", 5}},
+         "error: invalid args `url` for command `open_url`: invalid type: integer `5`, expected a "
+         "string"},
         {{{"url", {"https://example.com"}}},
-         "error: invalid args `url` for command `open_url`: invalid type: sequence, expected a string"},
+         "error: invalid args `url` for command `open_url`: invalid type: sequence, expected a "
+         "string"},
         {{{"url", "https://example.com"}, {"with", true}},
-         "error: invalid args `with` for command `open_url`: invalid type: boolean `true`, expected a string"},
-        {Json::object(), "error: invalid args `url` for command `open_url`: command open_url missing required key url"},
+         "error: invalid args `with` for command `open_url`: invalid type: boolean `true`, "
+         "expected a string"},
+        {Json::object(),
+         "error: invalid args `url` for command `open_url`: command open_url missing required key "
+         "url"},
         {Json("https://example.com"),
-         "error: invalid args `url` for command `open_url`: command open_url missing required key url"},
+         "error: invalid args `url` for command `open_url`: command open_url missing required key "
+         "url"},
     };
     for (const Case& c : cases) EXPECT_EQ(host.call("open_url", c.args), c.answer) << c.args.dump();
-    EXPECT_EQ(host.system->opened, (std::vector<std::string>{"https://example.com/a?b=c", "http://example.com",
-                                                             "mailto:someone@example.com", "tel:+4412345",
-                                                             "https://example.com"}));
+    EXPECT_EQ(host.system->opened,
+              (std::vector<std::string>{"https://example.com/a?b=c", "http://example.com",
+                                        "mailto:someone@example.com", "tel:+4412345",
+                                        "https://example.com"}));
 }
 
 TEST(Opener, RefusesUrlsHoldingControlsOrSpaces) {
     OpenerHost host;
     using namespace std::string_literals;
     // Each would pass the scope's "https://*"; the NUL one would launch only its first half.
-    for (const std::string& url : {"https://example.com/\0javascript:x"s, "https://example.com/a b"s,
-                                   "https://example.com/\n"s, "https://example.com/\t"s, "https://example.com/\x7f"s,
-                                   "https://example.com/\x1b[1m"s, "https://example.com/\xc2\x85"s, "https://example.com/ "s})
-        EXPECT_EQ(host.call("open_url", {{"url", url}}), "error: Not allowed to open url " + url) << url;
+    for (const std::string& url :
+         {"https://example.com/\0javascript:x"s, "https://example.com/a b"s,
+          "https://example.com/\n"s, "https://example.com/\t"s, "https://example.com/\x7f"s,
+          "https://example.com/\x1b[1m"s, "https://example.com/\xc2\x85"s,
+          "https://example.com/ "s})
+        EXPECT_EQ(host.call("open_url", {{"url", url}}), "error: Not allowed to open url " + url)
+            << url;
     EXPECT_TRUE(host.system->opened.empty());
     // Characters beyond ASCII that are no controls are left to the handler.
     EXPECT_EQ(host.call("open_url", {{"url", "https://example.com/\xc2\xa0\xc3\xa9"}}), "null");
@@ -105,7 +121,8 @@ TEST(Opener, RefusesUrlsHoldingControlsOrSpaces) {
 
 TEST(Opener, NamesAProgramOnlyWhenTheScopeAdmitsIt) {
     OpenerHost host;
-    host.context.permissions.opener_urls.allow.push_back({"mailto:*", {AppRule::Kind::NamedProgram, "mail"}});
+    host.context.permissions.opener_urls.allow.push_back(
+        {"mailto:*", {AppRule::Kind::NamedProgram, "mail"}});
     EXPECT_EQ(host.call("open_url", {{"url", "mailto:x@example.com"}, {"with", "mail"}}), "null");
     EXPECT_EQ(host.call("open_url", {{"url", "https://example.com"}, {"with", "mail"}}),
               "error: Not allowed to open url https://example.com with mail");
@@ -121,7 +138,8 @@ TEST(Opener, HasNoOtherCommands) {
 TEST(Opener, RevealsCanonicalPathsGroupedByFolder) {
     TempFolder temp;
     fs::create_directories(temp.path / "a" / "b");
-    for (const char* file : {"a/one.txt", "a/two.txt", "a/b/three.txt"}) std::ofstream(temp.path / file) << "x";
+    for (const char* file : {"a/one.txt", "a/two.txt", "a/b/three.txt"})
+        std::ofstream(temp.path / file) << "x";
     // Windows lets only privileged users make links; there the link stands in as a plain path.
     std::error_code no_links;
     fs::create_symlink(temp.path / "a" / "b" / "three.txt", temp.path / "link.txt", no_links);
@@ -130,16 +148,18 @@ TEST(Opener, RevealsCanonicalPathsGroupedByFolder) {
 
     OpenerHost host;
     EXPECT_EQ(host.call("reveal_item_in_dir",
-                        {{"paths", {(temp.path / "a" / "one.txt").string(),
-                                    (temp.path / "a" / "b" / ".." / "two.txt").string(),
-                                    third.string()}}}),
+                        {{"paths",
+                          {(temp.path / "a" / "one.txt").string(),
+                           (temp.path / "a" / "b" / ".." / "two.txt").string(), third.string()}}}),
               "null");
     ASSERT_EQ(host.system->shown.size(), 2u);
     EXPECT_EQ(host.system->shown[0].first, (root / "a").string());
     EXPECT_EQ(host.system->shown[0].second,
-              (std::vector<std::string>{(root / "a" / "one.txt").string(), (root / "a" / "two.txt").string()}));
+              (std::vector<std::string>{(root / "a" / "one.txt").string(),
+                                        (root / "a" / "two.txt").string()}));
     EXPECT_EQ(host.system->shown[1].first, (root / "a" / "b").string());
-    EXPECT_EQ(host.system->shown[1].second, (std::vector<std::string>{(root / "a" / "b" / "three.txt").string()}));
+    EXPECT_EQ(host.system->shown[1].second,
+              (std::vector<std::string>{(root / "a" / "b" / "three.txt").string()}));
 }
 
 TEST(Opener, RefusesPathsItCannotReveal) {
@@ -156,14 +176,19 @@ TEST(Opener, RefusesPathsItCannotReveal) {
         {{{"paths", {"/", missing}}}, "error: No such file or directory"},
         {{{"paths", {"/tmp", "/"}}}, "error: Path doesn't have a parent: /"},
         {{{"paths", "/tmp"}},
-         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: string \"/tmp\", expected a sequence"},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: string "
+         "\"/tmp\", expected a sequence"},
         {{{"paths", {"/tmp", 7}}},
-         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: integer `7`, expected a string"},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: integer `7`, "
+         "expected a string"},
         {{{"paths", nullptr}},
-         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: null, expected a sequence"},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: null, "
+         "expected a sequence"},
         {Json::array(),
-         "error: invalid args `paths` for command `reveal_item_in_dir`: command reveal_item_in_dir missing required key paths"},
+         "error: invalid args `paths` for command `reveal_item_in_dir`: command reveal_item_in_dir "
+         "missing required key paths"},
     };
-    for (const Case& c : cases) EXPECT_EQ(host.call("reveal_item_in_dir", c.args), c.answer) << c.args.dump();
+    for (const Case& c : cases)
+        EXPECT_EQ(host.call("reveal_item_in_dir", c.args), c.answer) << c.args.dump();
     EXPECT_TRUE(host.system->shown.empty());
 }

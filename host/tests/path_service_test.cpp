@@ -15,10 +15,11 @@ std::string call(std::string_view command, Json args) {
         return std::nullopt;
     });
     std::string seen = "(no answer)";
-    bool known = paths.handle(command, CommandCall{std::string(command), std::move(args)}, {"main", ""},
-                              [&](Reply reply) {
-                                  seen = reply ? reply.value().dump() : "error: " + reply.error().message;
-                              });
+    bool known =
+        paths.handle(command, CommandCall{std::string(command), std::move(args)}, {"main", ""},
+                     [&](Reply reply) {
+                         seen = reply ? reply.value().dump() : "error: " + reply.error().message;
+                     });
     return known ? seen : "(unknown command)";
 }
 
@@ -26,7 +27,8 @@ std::string call(std::string_view command, Json args) {
 std::string native(const std::string& answer) {
     if (!answer.starts_with('"')) return answer;
     std::string path = Json::parse(answer).get<std::string>();
-    std::replace(path.begin(), path.end(), '/', static_cast<char>(std::filesystem::path::preferred_separator));
+    std::replace(path.begin(), path.end(), '/',
+                 static_cast<char>(std::filesystem::path::preferred_separator));
     return Json(path).dump();
 }
 
@@ -66,16 +68,26 @@ TEST(PathService, AnswersEachCommand) {
         {"is_absolute", {{"path", here}}, "true"},
         {"is_absolute", {{"path", "a/b"}}, "false"},
         {"resolve_directory", {{"directory", "download"}}, R"("/home/user/Downloads")"},
-        {"resolve_directory", {{"directory", "download"}, {"path", "sub/../korvena.png"}},
+        {"resolve_directory",
+         {{"directory", "download"}, {"path", "sub/../korvena.png"}},
          R"("/home/user/Downloads/korvena.png")"},
-        {"resolve_directory", {{"directory", "resource"}}, "error: there is no `resource` folder on this system"},
-        {"normalize", {{"path", 5}},
-         "error: invalid args `path` for command `normalize`: invalid type: integer `5`, expected a string"},
-        {"join", {{"paths", "a"}},
-         "error: invalid args `paths` for command `join`: invalid type: string \"a\", expected a sequence"},
-        {"resolve_directory", {{"directory", 7}},
-         "error: invalid args `directory` for command `resolve_directory`: invalid type: integer `7`, expected a string"},
+        {"resolve_directory",
+         {{"directory", "resource"}},
+         "error: there is no `resource` folder on this system"},
+        {"normalize",
+         {{"path", 5}},
+         "error: invalid args `path` for command `normalize`: invalid type: integer `5`, expected "
+         "a string"},
+        {"join",
+         {{"paths", "a"}},
+         "error: invalid args `paths` for command `join`: invalid type: string \"a\", expected a "
+         "sequence"},
+        {"resolve_directory",
+         {{"directory", 7}},
+         "error: invalid args `directory` for command `resolve_directory`: invalid type: integer "
+         "`7`, expected a string"},
         {"set_path", {{"path", "/"}}, "(unknown command)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(call(c.command, c.args), native(c.answer)) << c.command << " " << c.args.dump();
+    for (const Case& c : cases)
+        EXPECT_EQ(call(c.command, c.args), native(c.answer)) << c.command << " " << c.args.dump();
 }

@@ -32,7 +32,8 @@ TEST(RenderPolicy, KnowsSoftwareRenderersByName) {
         {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
         {"D3D12 (NVIDIA GeForce RTX 3070)", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_software_renderer(c.renderer), c.software) << c.renderer.value_or("no GL");
+    for (const Case& c : cases)
+        EXPECT_EQ(is_software_renderer(c.renderer), c.software) << c.renderer.value_or("no GL");
 }
 
 TEST(RenderPolicy, TheWindowFollowsThisMachinesDriver) {
@@ -40,9 +41,11 @@ TEST(RenderPolicy, TheWindowFollowsThisMachinesDriver) {
     bool software = is_software_renderer(renderer);
     WebKitSettings* settings = webkit_web_view_get_settings(main_view());
     EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(settings),
-              software ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS)
+              software ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS)
         << renderer.value_or("no GL");
-    EXPECT_EQ(bool(webkit_settings_get_enable_2d_canvas_acceleration(settings)), !software) << renderer.value_or("no GL");
+    EXPECT_EQ(bool(webkit_settings_get_enable_2d_canvas_acceleration(settings)), !software)
+        << renderer.value_or("no GL");
 }
 
 }  // namespace

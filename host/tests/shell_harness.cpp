@@ -41,7 +41,8 @@ int run_tests_in_shell() {
     return tests_status;
 }
 
-nlohmann::json page_value(const std::string& body, GVariant* arguments, std::chrono::milliseconds deadline) {
+nlohmann::json page_value(const std::string& body, GVariant* arguments,
+                          std::chrono::milliseconds deadline) {
     auto page = await_page(body, arguments, deadline);
     EXPECT_TRUE(page->done) << "the page did not answer: " << body;
     EXPECT_EQ(page->error, "") << body;
@@ -51,7 +52,8 @@ nlohmann::json page_value(const std::string& body, GVariant* arguments, std::chr
 nlohmann::json invoke(const std::string& command, const std::string& args_js) {
     return page_value("try { return { resolved: await window.__KORVENA__.core.invoke(" +
                       nlohmann::json(command).dump() + ", " + args_js +
-                      ") }; } catch (e) { return { rejected: e, type: typeof e, isError: e instanceof Error }; }");
+                      ") }; } catch (e) { return { rejected: e, type: typeof e, isError: e "
+                      "instanceof Error }; }");
 }
 
 void load(const std::function<void(WebKitWebView*)>& start) { ASSERT_TRUE(load_and_wait(start)); }

@@ -5,10 +5,12 @@ namespace {
 
 void page_result_cb(GObject* view, GAsyncResult* result, gpointer data) {
     // The holder outlives a wait that gave up, so a late answer lands somewhere harmless.
-    auto owner = std::unique_ptr<std::shared_ptr<PageResult>>(static_cast<std::shared_ptr<PageResult>*>(data));
+    auto owner = std::unique_ptr<std::shared_ptr<PageResult>>(
+        static_cast<std::shared_ptr<PageResult>*>(data));
     PageResult& page = **owner;
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
     if (value) {
         char* json = jsc_value_to_json(value, 0);
         page.value = json ? nlohmann::json::parse(json) : nlohmann::json();
@@ -26,8 +28,10 @@ void page_result_cb(GObject* view, GAsyncResult* result, gpointer data) {
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     auto until = std::chrono::steady_clock::now() + deadline;
     // Wakes the loop now and then, so the deadline is seen even when nothing else happens.
-    guint tick = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+    guint tick = g_timeout_add(
+        50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
     return done();
 }
@@ -44,8 +48,9 @@ WebKitWebView* main_view() {
 std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments,
                                        std::chrono::milliseconds deadline) {
     auto page = std::make_shared<PageResult>();
-    webkit_web_view_call_async_javascript_function(main_view(), body.c_str(), -1, arguments, nullptr, nullptr,
-                                                   nullptr, page_result_cb, new std::shared_ptr<PageResult>(page));
+    webkit_web_view_call_async_javascript_function(main_view(), body.c_str(), -1, arguments,
+                                                   nullptr, nullptr, nullptr, page_result_cb,
+                                                   new std::shared_ptr<PageResult>(page));
     wait_until([&] { return page->done; }, deadline);
     return page;
 }

@@ -46,7 +46,8 @@ TEST_F(StartupFailure, AContextThatThrowsOnItsThread) {
     StartupSteps steps = steps_reaching_no_window();
     steps.make_context = []() -> Context { throw Panic("the context could not be made"); };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'create-context' panicked at .*startup_test.cpp:" DIGITS ":" DIGITS ":\n"
+                "thread 'create-context' panicked at .*startup_test.cpp:" DIGITS ":" DIGITS
+                ":\n"
                 "the context could not be made\n"
                 "the built-in application context panicked during creation\n");
 }
@@ -55,7 +56,8 @@ TEST_F(StartupFailure, AForeignExceptionIsAPanicToo) {
     StartupSteps steps = steps_reaching_no_window();
     steps.make_context = []() -> Context { throw 42; };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'create-context' panicked at host/src/context_thread.cpp:" DIGITS ":" DIGITS ":\n"
+                "thread 'create-context' panicked at host/src/context_thread.cpp:" DIGITS ":" DIGITS
+                ":\n"
                 "an exception that is not a std::exception\n"
                 "the built-in application context panicked during creation\n");
 }
@@ -64,7 +66,8 @@ TEST_F(StartupFailure, AThreadThatCannotBeCreated) {
     StartupSteps steps = steps_reaching_no_window();
     steps.context_stack_size = std::size_t(1) << 62;  // no system can reserve this
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n"
+                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS
+                ":\n"
                 "unable to create thread with 8MiB stack: .*\\(os error " DIGITS "\\)\n");
 }
 
@@ -74,7 +77,8 @@ TEST_F(StartupFailure, ABuildThatFails) {
         return Error{"a plugin refused to start"};
     };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n"
+                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS
+                ":\n"
                 "error while running korvena application: a plugin refused to start\n");
 }
 
@@ -82,7 +86,8 @@ TEST_F(StartupFailure, WindowsThatCannotBeSetUp) {
     StartupSteps steps;
     steps.run = [](App&) -> Result<int> { return Error{"no web view"}; };
     EXPECT_EXIT(start(steps), testing::ExitedWithCode(101),
-                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n"
+                "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS
+                ":\n"
                 "Failed to setup app: no web view\n");
 }
 
@@ -90,8 +95,12 @@ TEST_F(StartupFailure, WindowsThatCannotBeSetUp) {
 class BrokenPlugin : public Plugin {
 public:
     std::string_view name() const override { return "broken"; }
-    void initialize(const Context&) override { throw std::runtime_error("the plugin found no state"); }
-    bool handle(std::string_view, const CommandCall&, const Caller&, const Respond&) override { return false; }
+    void initialize(const Context&) override {
+        throw std::runtime_error("the plugin found no state");
+    }
+    bool handle(std::string_view, const CommandCall&, const Caller&, const Respond&) override {
+        return false;
+    }
 };
 
 // Every other failure on the main thread: an exception from any step, or a loop that ends
@@ -108,7 +117,8 @@ TEST_F(StartupFailure, EveryFailureOnTheMainThreadIsReportedWith101) {
          [](StartupSteps& steps) {
              steps.prepare = []() -> Builder { throw Panic("the system's random source failed"); };
          },
-         "thread 'main' panicked at .*startup_test.cpp:[0-9]+:[0-9]+:\nthe system's random source failed\n"},
+         "thread 'main' panicked at .*startup_test.cpp:[0-9]+:[0-9]+:\nthe system's random source "
+         "failed\n"},
         {"memory runs out while the builder is made",
          [](StartupSteps& steps) { steps.prepare = []() -> Builder { throw std::bad_alloc(); }; },
          at_lib + "std::bad_alloc\n"},

@@ -29,7 +29,8 @@ TEST(Glob, CoversTheWholeText) {
         {"a?c", "abc", false},  // only "*" is special
         {"a?c", "a?c", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(glob_matches(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(glob_matches(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
 }
 
 TEST(Glob, StaysFastOnHostileText) {
@@ -67,7 +68,8 @@ TEST(UrlScope, GrantedScopeAdmitsFourSchemesForTheDefaultHandlerOnly) {
         {"", std::nullopt, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(scope.admits(c.url, c.with), c.admitted) << c.url << " with " << c.with.value_or("(none)");
+        EXPECT_EQ(scope.admits(c.url, c.with), c.admitted)
+            << c.url << " with " << c.with.value_or("(none)");
 }
 
 TEST(UrlScope, DenyWinsAndApplicationRulesNamePrograms) {

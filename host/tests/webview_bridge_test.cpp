@@ -35,15 +35,17 @@ void install_fake_handler() {
     fs::create_directories(harness.temp / "data" / "applications");
     fs::create_directories(harness.temp / "config");
     fs::path recorder = harness.temp / "record.sh";
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << harness.launches.string() << "'\n";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << harness.launches.string()
+                            << "'\n";
     fs::permissions(recorder, fs::perms::owner_all);
     std::ofstream(harness.temp / "data" / "applications" / "korvena-recorder.desktop")
         << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string() << " %u\n"
-        << "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;inode/directory;\n";
+        << "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;inode/"
+           "directory;\n";
     std::ofstream mimeapps(harness.temp / "config" / "mimeapps.list");
     mimeapps << "[Default Applications]\n";
-    for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
-                             "inode/directory"})
+    for (const char* type : {"x-scheme-handler/http", "x-scheme-handler/https",
+                             "x-scheme-handler/mailto", "inode/directory"})
         mimeapps << type << "=korvena-recorder.desktop\n";
     setenv("XDG_DATA_HOME", (harness.temp / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (harness.temp / "config").c_str(), 1);
@@ -68,8 +70,8 @@ int run_program(std::vector<std::string> argv) {
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
     int status = -1;
-    g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status,
-                 nullptr);
+    g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                 nullptr, &status, nullptr);
     return status;
 }
 
@@ -90,7 +92,10 @@ void click_middle(const std::string& button, const std::vector<std::string>& hel
     const int before = mouseups_seen();
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(main_window()));
     std::string window = std::to_string(gdk_x11_surface_get_xid(surface));
-    std::vector<std::string> argv{"xdotool", "mousemove", "--window", window,
+    std::vector<std::string> argv{"xdotool",
+                                  "mousemove",
+                                  "--window",
+                                  window,
                                   std::to_string(gdk_surface_get_width(surface) / 2),
                                   std::to_string(gdk_surface_get_height(surface) / 2)};
     for (const std::string& key : held_keys) argv.insert(argv.end(), {"keydown", key});
@@ -102,7 +107,8 @@ void click_middle(const std::string& button, const std::vector<std::string>& hel
 
 // Covers the drawing page with one link, so that a click anywhere lands on it.
 void place_probe_link(const std::string& href, const std::string& target) {
-    page_value(R"js(
+    page_value(
+        R"js(
         document.getElementById("probe")?.remove();
         const link = document.createElement("a");
         link.id = "probe";
@@ -111,7 +117,7 @@ void place_probe_link(const std::string& href, const std::string& target) {
         link.style.cssText = "position:fixed;inset:0;z-index:2147483647;display:block";
         document.body.append(link);
         return link.href;)js",
-               g_variant_new_parsed("{'href': <%s>, 'target': <%s>}", href.c_str(), target.c_str()));
+        g_variant_new_parsed("{'href': <%s>, 'target': <%s>}", href.c_str(), target.c_str()));
 }
 
 class WebviewBridge : public testing::Test {
@@ -121,32 +127,44 @@ protected:
 
 TEST_F(WebviewBridge, GreetRoundTrip) {
     EXPECT_EQ(invoke("greet", "{ name: 'World' }"),
-              (nlohmann::json{{"resolved", "Hello, World! This greeting came from korvena's native host!"}}));
+              (nlohmann::json{
+                  {"resolved", "Hello, World! This greeting came from korvena's native host!"}}));
     EXPECT_EQ(invoke("greet", "{ name: 'World', extra: 1 }"),
-              (nlohmann::json{{"resolved", "Hello, World! This greeting came from korvena's native host!"}}));
+              (nlohmann::json{
+                  {"resolved", "Hello, World! This greeting came from korvena's native host!"}}));
     // Lone surrogates, in a value or a key, arrive as U+FFFD instead of losing the call.
     EXPECT_EQ(invoke("greet", "{ name: 'a\\ud800\\ud800b', '\\udc00': 1 }"),
-              (nlohmann::json{{"resolved", "Hello, a\uFFFD\uFFFDb! This greeting came from korvena's native host!"}}));
+              (nlohmann::json{
+                  {"resolved",
+                   "Hello, a\uFFFD\uFFFDb! This greeting came from korvena's native host!"}}));
 }
 
 TEST_F(WebviewBridge, RejectionsArrivePlainStrings) {
     const std::string invalid = "invalid args `name` for command `greet`: ";
     EXPECT_EQ(invoke("greet", "{}"), rejected(invalid + "command greet missing required key name"));
-    EXPECT_EQ(invoke("greet", "undefined"), rejected(invalid + "command greet missing required key name"));
-    EXPECT_EQ(invoke("greet", "{ name: 5 }"), rejected(invalid + "invalid type: integer `5`, expected a borrowed string"));
-    EXPECT_EQ(invoke("greet", "{ name: null }"), rejected(invalid + "invalid type: null, expected a borrowed string"));
+    EXPECT_EQ(invoke("greet", "undefined"),
+              rejected(invalid + "command greet missing required key name"));
+    EXPECT_EQ(invoke("greet", "{ name: 5 }"),
+              rejected(invalid + "invalid type: integer `5`, expected a borrowed string"));
+    EXPECT_EQ(invoke("greet", "{ name: null }"),
+              rejected(invalid + "invalid type: null, expected a borrowed string"));
     EXPECT_EQ(invoke("greet", "{ name: 1.5 }"),
               rejected(invalid + "invalid type: floating point `1.5`, expected a borrowed string"));
-    EXPECT_EQ(invoke("greet", "new Uint8Array([1, 2])"),
-              rejected(invalid + "command greet expected a value for key name but the IPC call used a bytes payload"));
-    EXPECT_EQ(invoke("greet", "[1, 2]"), rejected(invalid + "command greet missing required key name"));
+    EXPECT_EQ(
+        invoke("greet", "new Uint8Array([1, 2])"),
+        rejected(
+            invalid +
+            "command greet expected a value for key name but the IPC call used a bytes payload"));
+    EXPECT_EQ(invoke("greet", "[1, 2]"),
+              rejected(invalid + "command greet missing required key name"));
     EXPECT_EQ(invoke("Greet", "{ name: 'World' }"), rejected("Command Greet not found"));
 }
 
 TEST_F(WebviewBridge, ServiceCommandsFollowTheGrant) {
     EXPECT_EQ(invoke("plugin:window|title"), (nlohmann::json{{"resolved", "korvena"}}));
-    for (const char* refused : {"plugin:window|set_title", "plugin:window|close", "plugin:opener|open_path",
-                                "plugin:window|title|x", "plugin:window"})
+    for (const char* refused :
+         {"plugin:window|set_title", "plugin:window|close", "plugin:opener|open_path",
+          "plugin:window|title|x", "plugin:window"})
         EXPECT_EQ(invoke(refused, "{ title: 'x', path: '/' }"),
                   rejected("Command " + std::string(refused) + " not allowed by ACL"));
     EXPECT_EQ(invoke("plugin:webview|internal_toggle_devtools"),
@@ -196,7 +214,8 @@ TEST_F(WebviewBridge, EventsReachListeningPages) {
 TEST_F(WebviewBridge, AWrongKeyNeverSettles) {
     // The shell's own script, run in a frame of the same origin with another key: its call must
     // stay pending, while a call with the right key made after it is answered.
-    nlohmann::json page = page_value(R"js(
+    nlohmann::json page = page_value(
+        R"js(
         const frame = document.createElement("iframe");
         document.body.append(frame);
         frame.contentWindow.eval("(" + script + ")('0000000000wrong00000')");
@@ -207,10 +226,11 @@ TEST_F(WebviewBridge, AWrongKeyNeverSettles) {
             '{"cmd":"greet","key":"0000000000wrong00000","args":{"name":"x"}}');
         const answered = await window.__KORVENA__.core.invoke("greet", { name: "y" });
         return { settled, raw: raw === undefined ? "undefined" : raw, answered };)js",
-                                     g_variant_new_parsed("{'script': <%s>}", std::string(shell_api_script()).c_str()));
-    EXPECT_EQ(page, (nlohmann::json{{"settled", false},
-                                    {"raw", "undefined"},
-                                    {"answered", "Hello, y! This greeting came from korvena's native host!"}}));
+        g_variant_new_parsed("{'script': <%s>}", std::string(shell_api_script()).c_str()));
+    EXPECT_EQ(page, (nlohmann::json{
+                        {"settled", false},
+                        {"raw", "undefined"},
+                        {"answered", "Hello, y! This greeting came from korvena's native host!"}}));
     // Awaited from here, the call gives no value by the deadline; WebKit may instead report
     // that the promise became unreachable, which also means it was never settled.
     auto pending = await_page(R"js(
@@ -218,7 +238,8 @@ TEST_F(WebviewBridge, AWrongKeyNeverSettles) {
         return await frame.contentWindow.__KORVENA__.core.invoke("greet", { name: "x" });)js",
                               nullptr, 2s);
     EXPECT_FALSE(pending->value) << pending->value.value_or(nullptr).dump();
-    if (pending->done) EXPECT_NE(pending->error.find("no longer reachable"), std::string::npos) << pending->error;
+    if (pending->done)
+        EXPECT_NE(pending->error.find("no longer reachable"), std::string::npos) << pending->error;
 }
 
 TEST_F(WebviewBridge, PagesOfAnotherOriginGetNoCommand) {
@@ -244,10 +265,11 @@ TEST_F(WebviewBridge, PagesOfAnotherOriginGetNoCommand) {
 
 TEST_F(WebviewBridge, SampleGreetingScriptFillsItsMessage) {
     load([](WebKitWebView* view) {
-        webkit_web_view_load_html(view,
-                                  "<form id='greet-form'><input id='greet-input' value='Sample'></form>"
-                                  "<p id='greet-msg'></p><script src='/main.js'></script>",
-                                  "korvena://localhost/greeting.html");
+        webkit_web_view_load_html(
+            view,
+            "<form id='greet-form'><input id='greet-input' value='Sample'></form>"
+            "<p id='greet-msg'></p><script src='/main.js'></script>",
+            "korvena://localhost/greeting.html");
     });
     page_value("document.querySelector('#greet-form').requestSubmit(); return null;");
     ASSERT_TRUE(wait_until([] {
@@ -263,11 +285,13 @@ TEST_F(WebviewBridge, RevealFallsBackToOpeningTheFolder) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "png";
     fs::remove(harness.launches);
-    EXPECT_EQ(invoke("plugin:opener|reveal_item_in_dir", "{ paths: [" + nlohmann::json(file.string()).dump() + "] }"),
+    EXPECT_EQ(invoke("plugin:opener|reveal_item_in_dir",
+                     "{ paths: [" + nlohmann::json(file.string()).dump() + "] }"),
               (nlohmann::json{{"resolved", nullptr}}));
     ASSERT_TRUE(wait_until([] { return recorded_launches() != ""; }));
     EXPECT_EQ(recorded_launches(), file.parent_path().string() + "\n");
-    EXPECT_EQ(invoke("plugin:opener|reveal_item_in_dir", "{ paths: ['/'] }"), rejected("Path doesn't have a parent: /"));
+    EXPECT_EQ(invoke("plugin:opener|reveal_item_in_dir", "{ paths: ['/'] }"),
+              rejected("Path doesn't have a parent: /"));
 }
 
 TEST_F(WebviewBridge, OutsideLinksOpenInTheDefaultHandlerOnly) {
@@ -293,12 +317,15 @@ TEST_F(WebviewBridge, OutsideLinksOpenInTheDefaultHandlerOnly) {
     click_middle("1");
     ASSERT_TRUE(wait_until([] { return recorded_launches().find("mailto") != std::string::npos; }));
     EXPECT_EQ(recorded_launches(),
-              "https://example.com/opened?by=click\nhttps://example.com/opened?by=ctrl\nmailto:someone@example.com\n");
+              "https://example.com/opened?by=click\nhttps://example.com/"
+              "opened?by=ctrl\nmailto:someone@example.com\n");
     // The middle button makes no click; the Alt click, the same-origin link and the FTP link
     // were left to the web view.
-    EXPECT_EQ(page_value("return window.clicksTaken;"), nlohmann::json({false, false, false, true, true, true}));
+    EXPECT_EQ(page_value("return window.clicksTaken;"),
+              nlohmann::json({false, false, false, true, true, true}));
     EXPECT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
-    EXPECT_EQ(gtk_application_get_windows(GTK_APPLICATION(g_application_get_default()))->next, nullptr);
+    EXPECT_EQ(gtk_application_get_windows(GTK_APPLICATION(g_application_get_default()))->next,
+              nullptr);
 }
 
 }  // namespace

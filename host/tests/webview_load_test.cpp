@@ -24,13 +24,16 @@ constexpr int kTenMebibytes = 10 << 20;
 // lived: while the host handles a post, nothing else on its main thread runs.
 class LoopWatch {
 public:
-    LoopWatch() : last_(Clock::now()) { source_ = g_timeout_add_full(G_PRIORITY_HIGH, 2, tick_cb, this, nullptr); }
+    LoopWatch() : last_(Clock::now()) {
+        source_ = g_timeout_add_full(G_PRIORITY_HIGH, 2, tick_cb, this, nullptr);
+    }
     ~LoopWatch() { g_source_remove(source_); }
     LoopWatch(const LoopWatch&) = delete;
     LoopWatch& operator=(const LoopWatch&) = delete;
 
     double longest_stall_ms() const {
-        return std::max(longest_, Clock::now() - last_) / std::chrono::duration<double, std::milli>(1);
+        return std::max(longest_, Clock::now() - last_) /
+               std::chrono::duration<double, std::milli>(1);
     }
 
 private:
@@ -71,14 +74,23 @@ GreetCases greet_cases(const std::string& tag, int count) {
         const std::string n = std::to_string(i);
         std::string name;
         switch (i % 5) {
-            case 0: name = tag + " " + n; break;
-            case 1: name = "quote \" and backslash \\ " + n; break;
-            case 2: name = "\xC3\xBCn\xC3\xAF, \xE2\x82\xAC, \xF0\x9F\x8E\xA8 " + n; break;
-            case 3: name = "line\nbreak\ttab\x01 " + n; break;
+            case 0:
+                name = tag + " " + n;
+                break;
+            case 1:
+                name = "quote \" and backslash \\ " + n;
+                break;
+            case 2:
+                name = "\xC3\xBCn\xC3\xAF, \xE2\x82\xAC, \xF0\x9F\x8E\xA8 " + n;
+                break;
+            case 3:
+                name = "line\nbreak\ttab\x01 " + n;
+                break;
             case 4:
                 cases.args.push_back({{"name", i}});
-                cases.outcomes.push_back({{"error", "invalid args `name` for command `greet`: invalid type: integer `" +
-                                                        n + "`, expected a borrowed string"}});
+                cases.outcomes.push_back(
+                    {{"error", "invalid args `name` for command `greet`: invalid type: integer `" +
+                                   n + "`, expected a borrowed string"}});
                 continue;
         }
         cases.args.push_back({{"name", name}});
@@ -116,8 +128,8 @@ Outcome expect_calls_answered(const std::string& tag, int count) {
     int wrong = 0;
     for (size_t i = 0; i < page["outcomes"].size() && i < cases.outcomes.size(); ++i)
         if (page["outcomes"][i] != cases.outcomes[i] && ++wrong <= 3)
-            ADD_FAILURE() << "call " << i << " of " << tag << " was answered " << page["outcomes"][i]
-                          << " instead of " << cases.outcomes[i];
+            ADD_FAILURE() << "call " << i << " of " << tag << " was answered "
+                          << page["outcomes"][i] << " instead of " << cases.outcomes[i];
     EXPECT_EQ(wrong, 0);
     return {page.value("ms", 0.0), watch.longest_stall_ms()};
 }
@@ -148,15 +160,17 @@ Outcome expect_huge_name_answered(const std::string& piece) {
                            120s);
     if (!page.is_object()) return {};
     EXPECT_EQ(page["exact"], true) << piece;
-    EXPECT_EQ(page["length"], std::string("Hello, ").size() + std::string(kGreeting).size()) << piece;
+    EXPECT_EQ(page["length"], std::string("Hello, ").size() + std::string(kGreeting).size())
+        << piece;
     EXPECT_EQ(page["small"], true) << piece;
     EXPECT_EQ(page["title"], "korvena") << piece;
     return {page.value("ms", 0.0), watch.longest_stall_ms()};
 }
 
 void print_figure(const std::string& what, const Outcome& outcome) {
-    std::cout << "figure: " << what << ": " << outcome.page_ms << " ms in the page, the host's main loop stalled "
-              << outcome.stall_ms << " ms at most\n";
+    std::cout << "figure: " << what << ": " << outcome.page_ms
+              << " ms in the page, the host's main loop stalled " << outcome.stall_ms
+              << " ms at most\n";
 }
 
 // Counts the view's finished loads, to know when a reload that the page started is done.
@@ -218,14 +232,16 @@ TEST_F(HostUnderLoad, MemoryComesBackAfterTheLoad) {
             return after.rss - start.rss < kKeptMebibytes;
         },
         60s);
-    std::cout << "figure: host memory: at the start " << describe(start) << "; right after the load "
-              << describe(loaded) << ", peak RSS " << loaded.peak_rss << " MiB; settled " << describe(after) << "\n"
+    std::cout << "figure: host memory: at the start " << describe(start)
+              << "; right after the load " << describe(loaded) << ", peak RSS " << loaded.peak_rss
+              << " MiB; settled " << describe(after) << "\n"
               << "figure: web process memory: at the start " << describe(web_start) << "; settled "
               << describe(memory_of(web)) << "\n";
     // Under the sanitizers the wait above still runs, since WebKit's release of that context
     // is worth running under them, but the sizes say nothing.
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine; leaks are LeakSanitizer's to find here";
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine; leaks are "
+                    "LeakSanitizer's to find here";
 #endif
     EXPECT_LT(after.rss - start.rss, kKeptMebibytes);
 }
@@ -238,7 +254,8 @@ TEST_F(HostUnderLoad, AHugeArgumentIsAnsweredAndTheHostKeepsResponding) {
     // Plain ASCII, and characters of two, three and four bytes in UTF-8 (the last one two
     // UTF-16 units in the page).
     for (const std::string piece : {"0123456789abcdef", "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xA8"})
-        print_figure("greet with a 10 MiB name of \"" + piece + "\"", expect_huge_name_answered(piece));
+        print_figure("greet with a 10 MiB name of \"" + piece + "\"",
+                     expect_huge_name_answered(piece));
 }
 
 TEST_F(HostUnderLoad, CallsCutOffByAReloadLeaveTheHostWorking) {
@@ -284,7 +301,9 @@ TEST_F(HostUnderLoad, APageOfAnotherOriginIsRefusedEveryCall) {
     ASSERT_EQ(page["replies"].size(), 1001u);
     for (size_t i = 0; i < page["replies"].size(); ++i) {
         const std::string command = i % 2 || i == 1000 ? "greet" : "plugin:window|title";
-        ASSERT_EQ(page["replies"][i], (json{{"error", "Command " + command + " not allowed by ACL"}}.dump())) << i;
+        ASSERT_EQ(page["replies"][i],
+                  (json{{"error", "Command " + command + " not allowed by ACL"}}.dump()))
+            << i;
     }
 }
 
@@ -305,7 +324,9 @@ TEST_F(HostUnderLoad, CallsWithAWrongKeyNeverSettle) {
         const answered = await window.__KORVENA__.core.invoke("greet", { name: "y" });
         return { settled, raw: raw === undefined ? "undefined" : raw, answered };)js",
                            texts({{"script", std::string(korvena::shell_api_script())}}), 120s);
-    EXPECT_EQ(page, (json{{"settled", 0}, {"raw", "undefined"}, {"answered", std::string("Hello, y") + kGreeting}}));
+    EXPECT_EQ(page, (json{{"settled", 0},
+                          {"raw", "undefined"},
+                          {"answered", std::string("Hello, y") + kGreeting}}));
 }
 
 }  // namespace

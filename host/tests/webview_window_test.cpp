@@ -30,12 +30,14 @@ std::string read_file(const fs::path& path) {
 }
 
 std::string window_id() {
-    return std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window()))));
+    return std::to_string(
+        gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window()))));
 }
 
 // Runs a program to its end while the shell's loop goes on (the shell has to answer it), and
 // gives its standard output; a program still running at the deadline is killed.
-std::string run_beside_shell(const std::vector<std::string>& argv, std::chrono::milliseconds deadline = 30s) {
+std::string run_beside_shell(const std::vector<std::string>& argv,
+                             std::chrono::milliseconds deadline = 30s) {
     std::vector<const char*> args;
     for (const std::string& arg : argv) args.push_back(arg.c_str());
     args.push_back(nullptr);
@@ -55,7 +57,8 @@ std::string run_beside_shell(const std::vector<std::string>& argv, std::chrono::
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto& ended = *static_cast<Ended*>(data);
             char* output = nullptr;
-            if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &output, nullptr, nullptr))
+            if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &output, nullptr,
+                                                     nullptr))
                 ended.output = output ? output : "";
             g_free(output);
             ended.done = true;
@@ -102,7 +105,8 @@ std::vector<pid_t> web_processes() {
 // What the program writes on the standard error stream while this lives.
 class StderrCapture {
 public:
-    StderrCapture() : path_(fs::temp_directory_path() / ("korvena-stderr-" + std::to_string(getpid()))) {
+    StderrCapture()
+        : path_(fs::temp_directory_path() / ("korvena-stderr-" + std::to_string(getpid()))) {
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
         std::FILE* file = std::fopen(path_.c_str(), "w");
@@ -132,15 +136,17 @@ std::string drag_onto_window(const char* mime_type, const std::string& data) {
             mousemove --window %1 120 110 sleep 0.2 mousemove --window %1 150 120 sleep 0.2 \
             mousemove --window "$4" 500 300 sleep 0.3 mousemove --window "$4" 400 300 sleep 0.3 mouseup 1
         wait $source)sh";
-    return run_beside_shell({"sh", "-c", script, "sh", KORVENA_DRAG_SOURCE, mime_type, data, window_id()});
+    return run_beside_shell(
+        {"sh", "-c", script, "sh", KORVENA_DRAG_SOURCE, mime_type, data, window_id()});
 }
 
 void click_settings_button() {
     auto centre = page_value(R"js(
         const box = document.getElementById("openSettingsButton").getBoundingClientRect();
         return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];)js");
-    ASSERT_EQ(run_beside_shell({"xdotool", "mousemove", "--window", window_id(), std::to_string(int(centre[0])),
-                                std::to_string(int(centre[1])), "click", "1"}),
+    ASSERT_EQ(run_beside_shell({"xdotool", "mousemove", "--window", window_id(),
+                                std::to_string(int(centre[0])), std::to_string(int(centre[1])),
+                                "click", "1"}),
               "");
 }
 
@@ -168,7 +174,8 @@ struct Drop {
 // shell: the page is neither replaced nor handed the drop, and what was offered for moving
 // is not deleted.
 TEST(Drops, LeaveThePageInPlace) {
-    fs::path file = fs::temp_directory_path() / ("korvena-dropped-" + std::to_string(getpid()) + ".png");
+    fs::path file =
+        fs::temp_directory_path() / ("korvena-dropped-" + std::to_string(getpid()) + ".png");
     std::ofstream(file) << "not a picture";
     const Drop drops[] = {
         {"a link", "text/uri-list", "https://example.com/dropped\r\n"},
@@ -205,15 +212,17 @@ TEST(WebProcess, ThatDiesIsReplacedWithThePageReloaded) {
 
     EXPECT_TRUE(wait_until(
         [] {
-            auto page = await_page("return location.href === 'korvena://localhost/' && "
-                                   "document.readyState === 'complete' && window.marker === undefined;",
-                                   nullptr, 2s);
+            auto page = await_page(
+                "return location.href === 'korvena://localhost/' && "
+                "document.readyState === 'complete' && window.marker === undefined;",
+                nullptr, 2s);
             return page->value == true;
         },
         30s))
         << "the page did not answer after its web process died";
     EXPECT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
-    EXPECT_NE(stderr_capture.text().find("the web process crashed; reloading the page\n"), std::string::npos)
+    EXPECT_NE(stderr_capture.text().find("the web process crashed; reloading the page\n"),
+              std::string::npos)
         << stderr_capture.text();
 
     click_settings_button();

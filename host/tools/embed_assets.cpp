@@ -76,8 +76,8 @@ int main(int argc, char** argv) try {
         write_byte_array(out, "row" + std::to_string(i), rows[i].brotli);
     out << "\nconst AssetRow rows[] = {\n";
     for (size_t i = 0; i < rows.size(); ++i)
-        out << "    {" << cpp_string(rows[i].key) << ", {row" << i << ", "
-            << rows[i].brotli.size() << "}},\n";
+        out << "    {" << cpp_string(rows[i].key) << ", {row" << i << ", " << rows[i].brotli.size()
+            << "}},\n";
     out << "};\n\nconst std::int16_t slots[] = {";
     for (int slot : plan->slots) out << slot << ", ";
     out << "};\n\n}  // namespace\n\nconst AssetTable& embedded_assets() {\n"

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
         out << "\nnamespace {\n";
         write_byte_array(out, function + "_bytes", bytes);
         out << "}  // namespace\n\nstd::string_view " << function << "() {\n"
-            << "    return {reinterpret_cast<const char*>(" << function << "_bytes), " << bytes.size()
-            << "};\n}\n";
+            << "    return {reinterpret_cast<const char*>(" << function << "_bytes), "
+            << bytes.size() << "};\n}\n";
     }
     out << "\n}  // namespace korvena\n";
     std::ofstream file(argv[1], std::ios::binary);

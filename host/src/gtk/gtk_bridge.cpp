@@ -19,7 +19,9 @@ struct Channel {
 };
 
 struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+    void operator()(WebKitScriptMessageReply* reply) const {
+        webkit_script_message_reply_unref(reply);
+    }
 };
 
 // One WebKit reply, answered at most once. Released unanswered, WebKit sends `undefined`,
@@ -48,12 +50,13 @@ private:
     GObjectPtr<JSCContext> context_;
 };
 
-gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer user_data) {
+gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer user_data) {
     auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(user_data), kChannelKey));
     // The shell's script posts one JSON text; a post of anything else presents no key. Taken
     // with its length, so the text is read exactly as the core's decoder is tested with it.
-    GBytesPtr text(jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value) : g_bytes_new(nullptr, 0));
+    GBytesPtr text(jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value)
+                                              : g_bytes_new(nullptr, 0));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
@@ -61,7 +64,8 @@ gboolean script_message_cb(WebKitUserContentManager*, JSCValue* value, WebKitScr
     auto incoming = channel->bridge.read(std::string_view(data ? data : "", size), respond);
     // Released before the call runs, so that a huge post is not held twice while it does.
     text.reset();
-    if (incoming) channel->bridge.dispatch(*incoming, {channel->window_label, channel->page_origin}, respond);
+    if (incoming)
+        channel->bridge.dispatch(*incoming, {channel->window_label, channel->page_origin}, respond);
     return TRUE;
 }
 
@@ -82,16 +86,18 @@ GObjectPtr<WebKitUserContentManager> page_content(const Context& context, const 
     const char* const allow_list[] = {app_pages.c_str(), nullptr};
     for (const GlobalScript& script : context.global_scripts) {
         std::string source(script.source);
-        if (script.receives_invoke_key) source = "(" + source + ")(" + Json(key.text()).dump() + ");";
+        if (script.receives_invoke_key)
+            source = "(" + source + ")(" + Json(key.text()).dump() + ");";
         // The allow-list ignores ports: "korvena://localhost:8080" matches it too.
         source = "if (location.origin === " + Json(kAppOrigin).dump() + ") {\n" + source + "\n}";
-        WebKitUserScript* user_script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        WebKitUserScript* user_script = webkit_user_script_new(
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
-    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kHandlerName, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
+                                                                           kHandlerName, nullptr);
     return content;
 }
 
@@ -109,14 +115,17 @@ void connect_bridge(WebKitWebView* view, Bridge& bridge, std::string window_labe
 void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message) {
     // Checked in the page itself: by the time this runs the view may show another document.
     static constexpr const char* kBody =
-        "if (location.origin === origin) window.__KORVENA_INTERNALS__.runCallback(handler, JSON.parse(message));";
+        "if (location.origin === origin) window.__KORVENA_INTERNALS__.runCallback(handler, "
+        "JSON.parse(message));";
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&arguments, "{sv}", "origin", g_variant_new_string(std::string(kAppOrigin).c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "origin",
+                          g_variant_new_string(std::string(kAppOrigin).c_str()));
     g_variant_builder_add(&arguments, "{sv}", "handler", g_variant_new_double(double(handler)));
     std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
     g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
-    webkit_web_view_call_async_javascript_function(view, kBody, -1, g_variant_builder_end(&arguments), nullptr,
+    webkit_web_view_call_async_javascript_function(view, kBody, -1,
+                                                   g_variant_builder_end(&arguments), nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -19,7 +19,8 @@ namespace korvena::gtk {
 namespace {
 
 bool same_folder(const char* a, const char* b) {
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -51,7 +52,8 @@ Result<Unit> make_private_folder(Claim& claim) {
     if (g_mkdir_with_parents(claim.folder.c_str(), 0700) != 0)
         return Error{"cannot create the folder " + claim.folder + ": " + g_strerror(errno)};
     std::string pattern = claim.folder + "/.korvena-download-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return Error{"cannot write in " + claim.folder + ": " + g_strerror(errno)};
+    if (!::mkdtemp(pattern.data()))
+        return Error{"cannot write in " + claim.folder + ": " + g_strerror(errno)};
     claim.private_folder = pattern;
     claim.written = pattern + "/" + download_file_name(claim.suggested, 0);
     return Unit{};
@@ -75,12 +77,15 @@ void remove_private_folder(Claim& claim) {
 Result<std::string> move_into_place(const Claim& claim) {
     for (unsigned attempt = 0; attempt < 10000; ++attempt) {
         std::string path = claim.folder + "/" + download_file_name(claim.suggested, attempt);
-        if (::renameat2(AT_FDCWD, claim.written.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return path;
+        if (::renameat2(AT_FDCWD, claim.written.c_str(), AT_FDCWD, path.c_str(),
+                        RENAME_NOREPLACE) == 0)
+            return path;
         if (errno == EINVAL || errno == ENOSYS) {
             // A file system that cannot rename without replacing: a new link never replaces.
             if (::link(claim.written.c_str(), path.c_str()) == 0) return path;
         }
-        if (errno != EEXIST) return Error{"cannot move the download to " + path + ": " + g_strerror(errno)};
+        if (errno != EEXIST)
+            return Error{"cannot move the download to " + path + ": " + g_strerror(errno)};
     }
     return Error{"no free name in " + claim.folder};
 }
@@ -101,13 +106,14 @@ void download_failed_cb(WebKitDownload*, GError* error, gpointer user_data) {
 void download_finished_cb(WebKitDownload* download, gpointer user_data) {
     auto& claim = *static_cast<Claim*>(user_data);
     if (claim.reported || claim.written.empty()) return;
-    struct stat written{};
+    struct stat written {};
     guint64 received = webkit_download_get_received_data_length(download);
     if (::lstat(claim.written.c_str(), &written) != 0 || !S_ISREG(written.st_mode))
         return give_up(claim, "the download is gone from " + claim.private_folder);
     if (static_cast<guint64>(written.st_size) != received)
-        return give_up(claim, "only " + std::to_string(written.st_size) + " of " + std::to_string(received) +
-                                  " bytes were written to " + claim.folder);
+        return give_up(claim, "only " + std::to_string(written.st_size) + " of " +
+                                  std::to_string(received) + " bytes were written to " +
+                                  claim.folder);
     auto moved = move_into_place(claim);
     if (!moved) return give_up(claim, moved.error().message);
     claim.reported = true;
@@ -137,7 +143,8 @@ bool started_by_app_page(WebKitDownload* download) {
 
 void download_started_cb(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     if (!started_by_app_page(download)) {
-        write_line("a download was refused: it was not started by a page of " + std::string(kAppOrigin));
+        write_line("a download was refused: it was not started by a page of " +
+                   std::string(kAppOrigin));
         webkit_download_cancel(download);
         return;
     }

@@ -33,8 +33,8 @@ Result<Unit> launch_with(const std::string& program, const std::string& uri) {
     // strange file, not a command line.
     gtk::GCharPtr quoted(g_shell_quote(program.c_str()));
     GError* error = nullptr;
-    auto app = gtk::adopt(g_app_info_create_from_commandline(quoted.get(), nullptr,
-                                                             G_APP_INFO_CREATE_SUPPORTS_URIS, &error));
+    auto app = gtk::adopt(g_app_info_create_from_commandline(
+        quoted.get(), nullptr, G_APP_INFO_CREATE_SUPPORTS_URIS, &error));
     if (!app) return error_text(error);
     GList uris{const_cast<char*>(uri.c_str()), nullptr, nullptr};
     if (!g_app_info_launch_uris(app.get(), &uris, nullptr, &error)) return error_text(error);
@@ -57,8 +57,9 @@ Result<Unit> show_items(const std::vector<std::string>& items) {
         g_variant_builder_add(&uris, "s", uri->c_str());
     }
     GVariant* result = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (!result) return error_text(error);
     g_variant_unref(result);
     return Unit{};
@@ -70,11 +71,13 @@ public:
         gtk::run_task(std::move(work), std::move(respond));
     }
 
-    Result<Unit> open_url(const std::string& url, const std::optional<std::string>& program) override {
+    Result<Unit> open_url(const std::string& url,
+                          const std::optional<std::string>& program) override {
         return program ? launch_with(*program, url) : launch_default(url);
     }
 
-    Result<Unit> show_in_folder(const std::string& folder, const std::vector<std::string>& items) override {
+    Result<Unit> show_in_folder(const std::string& folder,
+                                const std::vector<std::string>& items) override {
         if (show_items(items)) return Unit{};
         // Without a file manager on the session bus the folder still opens, just with nothing
         // selected in it.

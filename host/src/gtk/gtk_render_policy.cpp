@@ -27,11 +27,12 @@ std::optional<std::string> gl_renderer_name(GdkDisplay* display) {
 bool is_software_renderer(const std::optional<std::string>& renderer) {
     if (!renderer) return true;
     std::string name = *renderer;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     // Mesa's rasterizers on the processor (llvmpipe, softpipe, the old swrast, lavapipe under
     // zink), Google's SwiftShader and the fallback driver of Windows' GL-on-D3D12 layer.
-    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "lavapipe",
-                                      "swiftshader", "basic render driver"})
+    for (std::string_view software : {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                      "lavapipe", "swiftshader", "basic render driver"})
         if (name.find(software) != std::string::npos) return true;
     return false;
 }
@@ -48,7 +49,8 @@ void apply_render_policy(WebKitSettings* settings) {
     // Real GPUs keep WebKit's defaults.
     static const bool software = is_software_renderer(gl_renderer_name(gdk_display_get_default()));
     if (!software) return;
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
 }
 

@@ -92,7 +92,8 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
     for (const WindowConfig& config : context.app.windows) {
         if (!config.create) continue;
         auto content = gtk::page_content(context, state.app.builder().invoke_key);
-        auto window = gtk::create_window(application, config, web_context, state.session.get(), content.get());
+        auto window = gtk::create_window(application, config, web_context, state.session.get(),
+                                         content.get());
         if (!window) {
             state.setup_error = window.error();
             g_application_quit(G_APPLICATION(application));
@@ -113,8 +114,8 @@ Result<int> run_event_loop(App& app) {
         return Error{std::string("cannot open display: ") + (display ? display : "")};
     }
     LoopState state(app);
-    auto application = gtk::adopt(gtk_application_new(app.context().identity.identifier.c_str(),
-                                                      G_APPLICATION_NON_UNIQUE));
+    auto application = gtk::adopt(
+        gtk_application_new(app.context().identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     g_signal_connect(application.get(), "activate", G_CALLBACK(activate_cb), &state);
     // The program takes no arguments, so GLib is given none to interpret.
     int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);

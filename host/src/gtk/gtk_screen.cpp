@@ -50,8 +50,8 @@ Result<ScreenPoint> surface_origin(GdkSurface* surface) {
     Display* x_display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
     int x = 0, y = 0;
     ::Window child;
-    XTranslateCoordinates(x_display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(x_display), 0, 0, &x,
-                          &y, &child);
+    XTranslateCoordinates(x_display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(x_display),
+                          0, 0, &x, &y, &child);
     return ScreenPoint{x, y};
 }
 
@@ -61,7 +61,8 @@ Result<ScreenPoint> pointer_position(GdkDisplay* display) {
     ::Window root, child;
     int x = 0, y = 0, surface_x, surface_y;
     unsigned int buttons;
-    XQueryPointer(x_display, DefaultRootWindow(x_display), &root, &child, &x, &y, &surface_x, &surface_y, &buttons);
+    XQueryPointer(x_display, DefaultRootWindow(x_display), &root, &child, &x, &y, &surface_x,
+                  &surface_y, &buttons);
     return ScreenPoint{x, y};
 }
 

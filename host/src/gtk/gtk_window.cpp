@@ -15,8 +15,8 @@ GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 // GTK opens its own inspector on these keys when nothing else claims them; the page sees
 // them first, then they stop here.
-gboolean swallow_inspector_keys_cb(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
-                                   gpointer) {
+gboolean swallow_inspector_keys_cb(GtkEventControllerKey*, guint keyval, guint,
+                                   GdkModifierType state, gpointer) {
     constexpr auto kMods = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
     if ((state & (kMods | GDK_ALT_MASK | GDK_SUPER_MASK)) != kMods) return FALSE;
     guint key = gdk_keyval_to_lower(keyval);
@@ -43,16 +43,20 @@ void take_drops(GtkWidget* widget) {
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
-    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "ran out of memory";
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: break;
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "ran out of memory";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            break;
     }
     return "was ended";
 }
 
 // Once the web process has gone the view keeps its last picture but nothing in it answers;
 // a reload starts a new process with the page.
-void web_process_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void web_process_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
     write_line(std::string("the web process ") + termination_text(reason) + "; reloading the page");
     webkit_web_view_reload(view);
 }
@@ -68,7 +72,8 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
                                               "user-content-manager", content, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb),
+                     nullptr);
     return view;
 }
 
@@ -81,7 +86,8 @@ void size_around_page(GtkWindow* window, GtkWidget* page, int width, int height)
          child = gtk_widget_get_next_sibling(child)) {
         if (child == page || !gtk_widget_get_visible(child)) continue;
         int child_height = 0;
-        gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, width, nullptr, &child_height, nullptr, nullptr);
+        gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, width, nullptr, &child_height, nullptr,
+                           nullptr);
         height += child_height;
     }
     gtk_window_set_default_size(window, width, height);

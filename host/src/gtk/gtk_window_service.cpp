@@ -14,7 +14,8 @@ using WindowCommand = std::function<Reply(const ShellWindow&)>;
 
 Json size_json(GtkWidget* widget) {
     int scale = gtk_widget_get_scale_factor(widget);
-    return {{"width", gtk_widget_get_width(widget) * scale}, {"height", gtk_widget_get_height(widget) * scale}};
+    return {{"width", gtk_widget_get_width(widget) * scale},
+            {"height", gtk_widget_get_height(widget) * scale}};
 }
 
 // Where `widget`'s top-left corner is inside its window's surface, in physical pixels.
@@ -44,7 +45,8 @@ std::string theme_of(GtkWidget* widget) {
     GtkSettings* settings = gtk_widget_get_settings(widget);
     gboolean prefer_dark = FALSE;
     gchar* theme = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme, nullptr);
     std::string name = theme ? theme : "";
     g_free(theme);
     return prefer_dark || name.ends_with("-dark") || name.ends_with(":dark") ? "dark" : "light";
@@ -54,34 +56,58 @@ Json monitor_or_null(GdkMonitor* monitor) { return monitor ? monitor_json(monito
 
 const std::map<std::string_view, WindowCommand>& window_commands() {
     static const std::map<std::string_view, WindowCommand> commands{
-        {"title", [](const ShellWindow& w) { return Json(gtk_window_get_title(w.window) ? gtk_window_get_title(w.window) : ""); }},
-        {"scale_factor", [](const ShellWindow& w) { return Json(double(gtk_widget_get_scale_factor(GTK_WIDGET(w.window)))); }},
+        {"title",
+         [](const ShellWindow& w) {
+             return Json(gtk_window_get_title(w.window) ? gtk_window_get_title(w.window) : "");
+         }},
+        {"scale_factor",
+         [](const ShellWindow& w) {
+             return Json(double(gtk_widget_get_scale_factor(GTK_WIDGET(w.window))));
+         }},
         {"theme", [](const ShellWindow& w) { return Json(theme_of(GTK_WIDGET(w.window))); }},
         // The client area is what the web view fills.
         {"inner_size", [](const ShellWindow& w) { return Json(size_json(GTK_WIDGET(w.view))); }},
         {"outer_size", [](const ShellWindow& w) { return Json(size_json(GTK_WIDGET(w.window))); }},
-        {"inner_position", [](const ShellWindow& w) { return screen_position(GTK_WIDGET(w.view)); }},
-        {"outer_position", [](const ShellWindow& w) { return screen_position(GTK_WIDGET(w.window)); }},
-        {"is_fullscreen", [](const ShellWindow& w) { return Json(bool(gtk_window_is_fullscreen(w.window))); }},
-        {"is_maximized", [](const ShellWindow& w) { return Json(bool(gtk_window_is_maximized(w.window))); }},
-        {"is_minimized", [](const ShellWindow& w) { return Json(has_state(w, GDK_TOPLEVEL_STATE_MINIMIZED)); }},
-        {"is_focused", [](const ShellWindow& w) { return Json(bool(gtk_window_is_active(w.window))); }},
-        {"is_decorated", [](const ShellWindow& w) { return Json(bool(gtk_window_get_decorated(w.window))); }},
-        {"is_resizable", [](const ShellWindow& w) { return Json(bool(gtk_window_get_resizable(w.window))); }},
-        {"is_closable", [](const ShellWindow& w) { return Json(bool(gtk_window_get_deletable(w.window))); }},
-        {"is_visible", [](const ShellWindow& w) { return Json(bool(gtk_widget_get_visible(GTK_WIDGET(w.window)))); }},
-        {"is_enabled", [](const ShellWindow& w) { return Json(bool(gtk_widget_get_sensitive(GTK_WIDGET(w.window)))); }},
+        {"inner_position",
+         [](const ShellWindow& w) { return screen_position(GTK_WIDGET(w.view)); }},
+        {"outer_position",
+         [](const ShellWindow& w) { return screen_position(GTK_WIDGET(w.window)); }},
+        {"is_fullscreen",
+         [](const ShellWindow& w) { return Json(bool(gtk_window_is_fullscreen(w.window))); }},
+        {"is_maximized",
+         [](const ShellWindow& w) { return Json(bool(gtk_window_is_maximized(w.window))); }},
+        {"is_minimized",
+         [](const ShellWindow& w) { return Json(has_state(w, GDK_TOPLEVEL_STATE_MINIMIZED)); }},
+        {"is_focused",
+         [](const ShellWindow& w) { return Json(bool(gtk_window_is_active(w.window))); }},
+        {"is_decorated",
+         [](const ShellWindow& w) { return Json(bool(gtk_window_get_decorated(w.window))); }},
+        {"is_resizable",
+         [](const ShellWindow& w) { return Json(bool(gtk_window_get_resizable(w.window))); }},
+        {"is_closable",
+         [](const ShellWindow& w) { return Json(bool(gtk_window_get_deletable(w.window))); }},
+        {"is_visible",
+         [](const ShellWindow& w) {
+             return Json(bool(gtk_widget_get_visible(GTK_WIDGET(w.window))));
+         }},
+        {"is_enabled",
+         [](const ShellWindow& w) {
+             return Json(bool(gtk_widget_get_sensitive(GTK_WIDGET(w.window))));
+         }},
         // GTK 4 has no switches of its own for these, so the window keeps what its record says.
         {"is_maximizable", [](const ShellWindow& w) { return Json(w.config->maximizable); }},
         {"is_minimizable", [](const ShellWindow& w) { return Json(w.config->minimizable); }},
         // GTK 4 cannot keep a window above others, so none is.
         {"is_always_on_top", [](const ShellWindow&) { return Json(false); }},
-        {"current_monitor", [](const ShellWindow& w) {
+        {"current_monitor",
+         [](const ShellWindow& w) {
              GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w.window));
-             return monitor_or_null(surface ? gdk_display_get_monitor_at_surface(gdk_surface_get_display(surface), surface)
+             return monitor_or_null(surface ? gdk_display_get_monitor_at_surface(
+                                                  gdk_surface_get_display(surface), surface)
                                             : nullptr);
          }},
-        {"internal_toggle_maximize", [](const ShellWindow& w) {
+        {"internal_toggle_maximize",
+         [](const ShellWindow& w) {
              if (w.config->maximizable && gtk_window_get_resizable(w.window)) {
                  if (gtk_window_is_maximized(w.window)) gtk_window_unmaximize(w.window);
                  else gtk_window_maximize(w.window);
@@ -110,8 +136,8 @@ Reply monitor_from_point(const CommandCall& call) {
 }
 
 // The window a call is about, or why there is none.
-Result<const ShellWindow*> target_window(const Windows& windows, const CommandCall& call, std::string_view command,
-                                         const Caller& caller) {
+Result<const ShellWindow*> target_window(const Windows& windows, const CommandCall& call,
+                                         std::string_view command, const Caller& caller) {
     auto label = CommandArgs(call, command).optional_text("label");
     if (!label) return label.error();
     std::string wanted = label.value().value_or(caller.window_label);
@@ -120,8 +146,8 @@ Result<const ShellWindow*> target_window(const Windows& windows, const CommandCa
     return window;
 }
 
-Reply with_window(const Windows& windows, const CommandCall& call, std::string_view command, const Caller& caller,
-                  const WindowCommand& command_on) {
+Reply with_window(const Windows& windows, const CommandCall& call, std::string_view command,
+                  const Caller& caller, const WindowCommand& command_on) {
     auto window = target_window(windows, call, command, caller);
     if (!window) return window.error();
     return command_on(*window.value());
@@ -148,7 +174,8 @@ bool WindowService::handle(std::string_view command, const CommandCall& call, co
         respond(monitor_from_point(call));
     } else if (command == "cursor_position") {
         auto pointer = pointer_position(display);
-        respond(pointer ? Reply(Json{{"x", pointer->x}, {"y", pointer->y}}) : Reply(pointer.error()));
+        respond(pointer ? Reply(Json{{"x", pointer->x}, {"y", pointer->y}})
+                        : Reply(pointer.error()));
     } else {
         return false;
     }
@@ -163,8 +190,9 @@ bool WebviewService::handle(std::string_view command, const CommandCall& call, c
             views.push_back({{"label", w.config->label}, {"windowLabel", w.config->label}});
         respond(views);
     } else if (command == "webview_size") {
-        respond(with_window(windows_, call, command, caller,
-                            [](const ShellWindow& w) { return Json(size_json(GTK_WIDGET(w.view))); }));
+        respond(with_window(windows_, call, command, caller, [](const ShellWindow& w) {
+            return Json(size_json(GTK_WIDGET(w.view)));
+        }));
     } else if (command == "webview_position") {
         // Relative to the window's client area, which the web view fills from its corner.
         respond(with_window(windows_, call, command, caller, [](const ShellWindow& w) {

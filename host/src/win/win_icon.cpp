@@ -21,7 +21,8 @@ Result<HICON> icon_from_rgba(const IconRgba& picture) {
 
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     if (!colour) return Error{os_error_text(GetLastError())};
     // The system's 32-bit pixels are blue, green, red, alpha; an icon takes them unpremultiplied.
@@ -34,7 +35,8 @@ Result<HICON> icon_from_rgba(const IconRgba& picture) {
         out[i + 3] = in[i + 3];
     }
     // With an alpha channel in the colour bitmap, the mask is only required to exist.
-    HBITMAP mask = CreateBitmap(static_cast<int>(picture.width), static_cast<int>(picture.height), 1, 1, nullptr);
+    HBITMAP mask = CreateBitmap(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                                1, 1, nullptr);
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmColor = colour;

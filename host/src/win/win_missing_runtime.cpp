@@ -11,7 +11,8 @@ namespace {
 
 HRESULT CALLBACK dialog_cb(HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) {
     // Opening the page is best effort: the dialog stays open whatever the system answers.
-    if (notification == TDN_HYPERLINK_CLICKED) (void)shell_execute(reinterpret_cast<const wchar_t*>(lparam));
+    if (notification == TDN_HYPERLINK_CLICKED)
+        (void)shell_execute(reinterpret_cast<const wchar_t*>(lparam));
     return S_OK;
 }
 
@@ -21,7 +22,9 @@ void show_missing_runtime_dialog(HWND owner) {
     const std::wstring page = kRuntimeDownloadPage;
     const std::wstring content =
         L"Could not find the WebView2 Runtime.\n\n"
-        L"Make sure it is installed or download it from <A href=\"" + page + L"\">" + page + L"</A>\n\n"
+        L"Make sure it is installed or download it from <A href=\"" +
+        page + L"\">" + page +
+        L"</A>\n\n"
         L"You may have it installed on another user account, but it is not available for this one.";
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;

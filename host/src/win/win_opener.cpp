@@ -47,12 +47,14 @@ public:
         win::run_task(std::move(work), std::move(respond));
     }
 
-    Result<Unit> open_url(const std::string& url, const std::optional<std::string>& program) override {
+    Result<Unit> open_url(const std::string& url,
+                          const std::optional<std::string>& program) override {
         if (program) return win::shell_execute(win::widen(*program), win::widen(url));
         return win::shell_execute(win::widen(url));
     }
 
-    Result<Unit> show_in_folder(const std::string& folder, const std::vector<std::string>& items) override {
+    Result<Unit> show_in_folder(const std::string& folder,
+                                const std::vector<std::string>& items) override {
         // The worker joins the component-object environment the shell's calls need; a second
         // call on the same thread only counts up.
         CoInitialize(nullptr);
@@ -66,8 +68,8 @@ public:
         }
         std::vector<LPCITEMIDLIST> selection;
         for (const IdList& list : item_lists) selection.push_back(list.get());
-        HRESULT shown = SHOpenFolderAndSelectItems(folder_list.value().get(), static_cast<UINT>(selection.size()),
-                                                   selection.data(), 0);
+        HRESULT shown = SHOpenFolderAndSelectItems(
+            folder_list.value().get(), static_cast<UINT>(selection.size()), selection.data(), 0);
         if (FAILED(shown)) return Error{win::os_error_text(static_cast<DWORD>(shown))};
         return Unit{};
     }

@@ -12,7 +12,8 @@ using ProcessPrngFn = BOOL(WINAPI*)(PBYTE, SIZE_T);
 ProcessPrngFn find_process_prng() {
     HMODULE module = LoadLibraryExW(L"bcryptprimitives.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) return nullptr;
-    return reinterpret_cast<ProcessPrngFn>(reinterpret_cast<void*>(GetProcAddress(module, "ProcessPrng")));
+    return reinterpret_cast<ProcessPrngFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "ProcessPrng")));
 }
 
 }  // namespace

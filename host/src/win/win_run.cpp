@@ -35,8 +35,9 @@ Result<Unit> create_webview(HWND window) {
         win::show_missing_runtime_dialog(window);
         return Error{"the WebView2 Runtime was not found"};
     }
-    std::string found = runtime->browser_folder.empty() ? "version " + win::narrow(runtime->version)
-                                                        : "in " + win::narrow(runtime->browser_folder);
+    std::string found = runtime->browser_folder.empty()
+                            ? "version " + win::narrow(runtime->version)
+                            : "in " + win::narrow(runtime->browser_folder);
     return Error{"the web view on the WebView2 Runtime (" + found + ") is not supported yet"};
 }
 

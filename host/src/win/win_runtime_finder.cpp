@@ -24,9 +24,12 @@ std::wstring environment_value(const wchar_t* name) {
 std::wstring registered_version(HKEY root, DWORD view) {
     DWORD size = 0;
     DWORD flags = RRF_RT_REG_SZ | view;
-    if (RegGetValueW(root, kRuntimeClientKey, L"pv", flags, nullptr, nullptr, &size) != ERROR_SUCCESS) return {};
+    if (RegGetValueW(root, kRuntimeClientKey, L"pv", flags, nullptr, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return {};
     std::wstring version(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(root, kRuntimeClientKey, L"pv", flags, nullptr, version.data(), &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, kRuntimeClientKey, L"pv", flags, nullptr, version.data(), &size) !=
+        ERROR_SUCCESS)
         return {};
     version.resize(wcsnlen(version.c_str(), version.size()));
     if (version == L"0.0.0.0") return {};
@@ -36,14 +39,16 @@ std::wstring registered_version(HKEY root, DWORD view) {
 }  // namespace
 
 std::optional<WebviewRuntime> find_webview_runtime() {
-    if (std::wstring folder = environment_value(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"); !folder.empty())
+    if (std::wstring folder = environment_value(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
+        !folder.empty())
         return WebviewRuntime{folder, {}};
     // The updater is a 32-bit program: its machine-wide keys live in the registry's 32-bit view.
     struct Place {
         HKEY root;
         DWORD view;
     };
-    for (Place place : {Place{HKEY_LOCAL_MACHINE, RRF_SUBKEY_WOW6432KEY}, Place{HKEY_CURRENT_USER, 0}})
+    for (Place place :
+         {Place{HKEY_LOCAL_MACHINE, RRF_SUBKEY_WOW6432KEY}, Place{HKEY_CURRENT_USER, 0}})
         if (std::wstring version = registered_version(place.root, place.view); !version.empty())
             return WebviewRuntime{{}, version};
     return std::nullopt;

@@ -10,7 +10,8 @@ void write_to_standard_error(std::string_view text) {
     if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
     while (!text.empty()) {
         DWORD written = 0;
-        if (!WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) || written == 0)
+        if (!WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written == 0)
             return;
         text.remove_prefix(written);
     }

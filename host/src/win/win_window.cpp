@@ -17,23 +17,25 @@ struct WindowState {
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-        break;
-    case WM_DPICHANGED: {
-        // The system suggests the same logical size at the new monitor's scale.
-        const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_NCDESTROY: {
-        std::unique_ptr<WindowState> owned(state);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (owned) owned->destroyed();
-        break;
-    }
+        case WM_NCCREATE:
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(
+                                  reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+            break;
+        case WM_DPICHANGED: {
+            // The system suggests the same logical size at the new monitor's scale.
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_NCDESTROY: {
+            std::unique_ptr<WindowState> owned(state);
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            if (owned) owned->destroyed();
+            break;
+        }
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -67,14 +69,16 @@ SIZE frame_size(double width, double height, DWORD style) {
 
 }  // namespace
 
-Result<HWND> create_window(const WindowConfig& config, HICON icon, std::function<void()> destroyed) {
+Result<HWND> create_window(const WindowConfig& config, HICON icon,
+                           std::function<void()> destroyed) {
     register_class_once(icon);
     DWORD style = WS_OVERLAPPEDWINDOW;
     if (!config.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
     SIZE size = frame_size(config.width, config.height, style);
     auto state = std::make_unique<WindowState>(WindowState{std::move(destroyed)});
-    HWND window = CreateWindowExW(0, kWindowClass, widen(config.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), state.get());
+    HWND window = CreateWindowExW(0, kWindowClass, widen(config.title).c_str(), style,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), state.get());
     if (!window) return Error{os_error_text(GetLastError())};
     state.release();  // the window owns it from here and frees it when destroyed
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

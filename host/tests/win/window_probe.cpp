@@ -16,9 +16,11 @@ namespace {
 
 std::string narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
     return out;
 }
 
@@ -43,7 +45,8 @@ std::vector<HWND> top_level_titled(const std::wstring& title) {
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto& s = *reinterpret_cast<Search*>(data);
-            if (IsWindowVisible(window) && window_text(window) == s.title) s.found.push_back(window);
+            if (IsWindowVisible(window) && window_text(window) == s.title)
+                s.found.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -56,7 +59,8 @@ void print_children(HWND dialog) {
         [](HWND child, LPARAM) -> BOOL {
             std::wstring text = window_text(child);
             if (IsWindowVisible(child) && !text.empty())
-                std::printf("text %s: %s\n", narrow(class_name(child)).c_str(), narrow(text).c_str());
+                std::printf("text %s: %s\n", narrow(class_name(child)).c_str(),
+                            narrow(text).c_str());
             return TRUE;
         },
         0);

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         return context;
     };
     if (argc == 3)
-        steps.build = [key_file = std::string(argv[2])](korvena::Builder builder, korvena::Context context) {
+        steps.build = [key_file = std::string(argv[2])](korvena::Builder builder,
+                                                        korvena::Context context) {
             std::ofstream(key_file) << builder.invoke_key.text();
             return korvena::build_app(std::move(builder), std::move(context));
         };
