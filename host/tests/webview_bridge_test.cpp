@@ -334,6 +334,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     install_fake_handler();
     int status = run_tests_in_shell();
-    fs::remove_all(harness.temp);
+    // WebKit may still be writing the profile's storage as the shell ends; what cannot be
+    // removed then is left in the temporary folder rather than failing a passing run.
+    std::error_code ignored;
+    fs::remove_all(harness.temp, ignored);
     return status;
 }
