@@ -165,16 +165,18 @@ TEST(Opener, RevealsCanonicalPathsGroupedByFolder) {
 TEST(Opener, RefusesPathsItCannotReveal) {
     OpenerHost host;
     const std::string missing = "/no/such/korvena/path";
+    const std::string no_parent =
+        "error: Path doesn't have a parent: " + fs::canonical("/").string();
     struct Case {
         Json args;
         std::string answer;
     };
     const Case cases[] = {
-        {{{"paths", {"/"}}}, "error: Path doesn't have a parent: " + fs::canonical("/").string()},
+        {{{"paths", {"/"}}}, no_parent},
         {{{"paths", {missing}}}, "error: No such file or directory"},
         // Every path is checked for existence before any for its parent.
         {{{"paths", {"/", missing}}}, "error: No such file or directory"},
-        {{{"paths", {"/tmp", "/"}}}, "error: Path doesn't have a parent: /"},
+        {{{"paths", {"/tmp", "/"}}}, no_parent},
         {{{"paths", "/tmp"}},
          "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: string "
          "\"/tmp\", expected a sequence"},

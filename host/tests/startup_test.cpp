@@ -106,7 +106,8 @@ public:
 // Every other failure on the main thread: an exception from any step, or a loop that ends
 // with a code of its own. None may reach std::terminate (status 134) or pass its code on.
 TEST_F(StartupFailure, EveryFailureOnTheMainThreadIsReportedWith101) {
-    const std::string at_lib = "thread 'main' panicked at host/src/lib.cpp:[0-9]+:[0-9]+:\n";
+    const std::string at_lib =
+        "thread 'main' panicked at host/src/lib.cpp:" DIGITS ":" DIGITS ":\n";
     struct Case {
         const char* name;
         std::function<void(StartupSteps&)> inject;
@@ -117,7 +118,8 @@ TEST_F(StartupFailure, EveryFailureOnTheMainThreadIsReportedWith101) {
          [](StartupSteps& steps) {
              steps.prepare = []() -> Builder { throw Panic("the system's random source failed"); };
          },
-         "thread 'main' panicked at .*startup_test.cpp:[0-9]+:[0-9]+:\nthe system's random source "
+         "thread 'main' panicked at .*startup_test.cpp:" DIGITS ":" DIGITS
+         ":\nthe system's random source "
          "failed\n"},
         {"memory runs out while the builder is made",
          [](StartupSteps& steps) { steps.prepare = []() -> Builder { throw std::bad_alloc(); }; },
