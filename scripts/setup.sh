@@ -10,7 +10,7 @@ build_packages=(
   libglib2.0-dev-bin libepoxy-dev
 )
 test_packages=(
-  googletest libgtest-dev clang-16 libclang-rt-16-dev clang-format
+  googletest libgtest-dev clang-16 libclang-rt-16-dev clang-format clang-tidy-16
   xvfb xauth xdotool x11-utils libx11-dev libxtst-dev imagemagick python3
   openbox xfwm4 dbus-daemon
   chromium

@@ -25,6 +25,7 @@ suite "host: fuzz corpus replayed under the sanitizers" scripts/fuzz-replay.sh b
 suite "page: browser tests" npm test
 suite "page: vendored files match their pinned packages" node scripts/vendor-page.mjs --check
 suite "the tree is formatted" scripts/format.sh --check
+suite "the host's sources pass clang-tidy" scripts/lint.sh
 suite "desktop entry and metadata" scripts/check-packaging.sh
 suite "Windows resources" scripts/check-windows-resources.sh
 suite "Windows: korvena.exe and the core's tests under Wine" bash -c '

@@ -122,7 +122,7 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view origin, std:
     std::optional<std::string> bytes = table.load(key);
     // A miss falls back to the page itself, so that every address of the origin shows the
     // drawing rather than an error.
-    for (std::string candidate :
+    for (const std::string& candidate :
          {requested + ".html", requested + "/index.html", std::string("index.html")}) {
         if (bytes) break;
         key = asset_key(candidate);

@@ -11,7 +11,7 @@
 
 namespace korvena {
 
-inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 inline constexpr const char* kContextThreadName = "create-context";
 
 // The construction threw: its report has already been written by the thread itself.
