@@ -16,9 +16,8 @@
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 import { exportFloorPage, floorPage, pageFolder, probe, withBodies } from './pages.mjs';
-import { clickToggle, openPanel, setSlider } from '../tests/page/helpers.mjs';
+import { clickToggle, launchChromium, openPanel, setSlider } from '../tests/page/helpers.mjs';
 
 const usage = `usage: node bench/page_bench.mjs [--rounds N] [--size 1920x1080@2|800x600@1]
   --rounds N   rounds of each timed action (5 by default)
@@ -459,19 +458,7 @@ const sizes = [
 
 const server = await serve();
 const origin = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const browser = await launchChromium();
 const browserCdp = await browser.newBrowserCDPSession();
 const results = {};
 for (const size of sizes) {

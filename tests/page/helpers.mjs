@@ -39,25 +39,30 @@ function servePageFolder() {
 
 // Starts the browser and the server for the calling test file and closes them
 // after its last test. The returned object is filled in once they run.
+// Debian's Chromium, headless, with none of its own connections to the network.
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
 export function useBrowser() {
   const env = { browser: null, origin: null, pages: new Map(), pageErrors: [] };
   let server;
   before(async () => {
     server = await servePageFolder();
     env.origin = `http://127.0.0.1:${server.address().port}`;
-    env.browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    });
+    env.browser = await launchChromium();
   });
   afterEach(() => assert.deepEqual(env.pageErrors.splice(0), [], 'errors that the page left uncaught'));
   after(async () => {
