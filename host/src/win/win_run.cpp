@@ -38,6 +38,7 @@ Result<Unit> create_webview(HWND window) {
     std::string found = runtime->browser_folder.empty()
                             ? "version " + win::narrow(runtime->version)
                             : "in " + win::narrow(runtime->browser_folder);
+    if (!runtime->channel.empty()) found += ", " + win::narrow(runtime->channel) + " channel";
     return Error{"the web view on the WebView2 Runtime (" + found + ") is not supported yet"};
 }
 

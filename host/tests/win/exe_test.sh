@@ -17,8 +17,6 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
-runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
-machine_key='HKLM\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
 # One start with its standard error stream kept; korvena's arguments follow.
 start() { timeout 120 "$wine_run" "$prefix" "$exe" "$@" 2>"$work/stderr.txt"; }
 # The user's key in the dialog, as the window system delivers it.
@@ -82,36 +80,69 @@ wait "$runner"
 status=$?
 [[ $status -eq 101 ]] || fail "status $status, want 101"
 
-# A runtime found by each of the loader's places: no dialog, and a start-up failure that
-# says the web view is not there yet.
-case=browser-folder
-WEBVIEW2_BROWSER_EXECUTABLE_FOLDER='C:\runtime' start
-status=$?
-expect_report 'the web view on the WebView2 Runtime (in C:\runtime) is not supported yet'
+# The release channels by their registration with the system's updater.
+declare -A client=(
+    [stable]='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' [beta]='{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}'
+    [dev]='{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}' [canary]='{65C35B14-6C1D-4122-AC46-7148CC9D6497}'
+)
+# Replaces every channel's registration by the given "place:channel:version" entries, in one
+# import. The updater is a 32-bit program: machine-wide entries are in the 32-bit view.
+register() {
+    local file=$work/runtime.reg entry place channel version
+    {
+        echo REGEDIT4
+        echo '[-HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\EdgeUpdate\Clients]'
+        echo '[-HKEY_CURRENT_USER\Software\Microsoft\EdgeUpdate\Clients]'
+        for entry in "$@"; do
+            IFS=: read -r place channel version <<<"$entry"
+            case $place in
+                machine) echo "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\EdgeUpdate\\Clients\\${client[$channel]}]" ;;
+                user) echo "[HKEY_CURRENT_USER\\Software\\Microsoft\\EdgeUpdate\\Clients\\${client[$channel]}]" ;;
+            esac
+            echo "\"pv\"=\"$version\""
+        done
+    } >"$file"
+    wine regedit /s "$(winepath -w "$file" 2>/dev/null)" >/dev/null 2>&1
+}
 
-for place in machine user stale; do
-    case=registry-$place
-    case $place in
-        machine) wine reg add "$machine_key" /v pv /d 131.0.2903.70 /f /reg:32 >/dev/null 2>&1 ;;
-        user) wine reg add "$runtime_key" /v pv /d 131.0.2903.70 /f >/dev/null 2>&1 ;;
-        stale) wine reg add "$runtime_key" /v pv /d 0.0.0.0 /f >/dev/null 2>&1 ;;
-    esac
-    if [[ $place == stale ]]; then
-        # A key an uninstaller left behind is no runtime: the dialog again.
-        start &
+# Installed runtimes and the loader's channel variables: which one korvena finds, or the
+# dialog when none counts. Columns: case | registrations | environment | what is found.
+stable=131.0.2903.70 beta=132.0.2957.11 dev=133.0.3023.1 canary=134.0.3050.0
+found() { echo "the web view on the WebView2 Runtime (version $1) is not supported yet"; }
+runtime_cases=(
+    "machine|machine:stable:$stable||$(found $stable)"
+    "user|user:stable:$stable||$(found $stable)"
+    "stale key left by an uninstaller|user:stable:0.0.0.0||dialog"
+    "a preview channel alone|user:beta:$beta||$(found "$beta, Beta channel")"
+    "most stable first|machine:stable:$stable user:canary:$canary||$(found $stable)"
+    "search kind least stable|machine:stable:$stable user:canary:$canary|WEBVIEW2_CHANNEL_SEARCH_KIND=1|$(found "$canary, Canary channel")"
+    "channel preference reversed|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|$(found "$canary, Canary channel")"
+    "search kind decides over preference|machine:stable:$stable user:canary:$canary|WEBVIEW2_CHANNEL_SEARCH_KIND=0 WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|$(found $stable)"
+    "only the listed channels|machine:stable:$stable user:dev:$dev user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=2,1 WEBVIEW2_CHANNEL_SEARCH_KIND=1|$(found "$dev, Dev channel")"
+    "no listed channel installed|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=2|dialog"
+    "an unreadable entry is stable|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=x,3|$(found $stable)"
+    "the folder decides over channels|user:canary:$canary|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=C:\\runtime WEBVIEW2_RELEASE_CHANNELS=3|the web view on the WebView2 Runtime (in C:\\runtime) is not supported yet"
+)
+for row in "${runtime_cases[@]}"; do
+    IFS='|' read -r case registrations environment expected <<<"$row"
+    read -r -a entries <<<"$registrations"
+    register "${entries[@]}"
+    read -r -a variables <<<"$environment"
+    if [[ $expected == dialog ]]; then
+        # No runtime counts: the dialog again.
+        env "${variables[@]}" timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt" &
         runner=$!
         press Return
         wait "$runner"
         status=$?
         expect_report "the WebView2 Runtime was not found"
     else
-        start
+        env "${variables[@]}" timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
         status=$?
-        expect_report 'the web view on the WebView2 Runtime (version 131.0.2903.70) is not supported yet'
+        expect_report "$expected"
     fi
-    wine reg delete "$machine_key" /f /reg:32 >/dev/null 2>&1
-    wine reg delete "$runtime_key" /f >/dev/null 2>&1
 done
+register
 
 wineserver -k 2>/dev/null
 echo "korvena.exe: $failures failure(s)"
