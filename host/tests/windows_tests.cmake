@@ -13,3 +13,19 @@ set_tests_properties(windows.exe PROPERTIES TIMEOUT 600)
 add_test(NAME windows.exe_image COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/exe_image_test.sh $<TARGET_FILE:korvena>)
 add_test(NAME windows.exe_resources
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-resources.sh --exe $<TARGET_FILE:korvena>)
+
+# The backend's calls into the system under Wine: a console probe that asks the core, and a
+# stand-in for the system DLL that Wine lacks.
+add_executable(system_probe win/system_probe.cpp)
+target_compile_options(system_probe PRIVATE ${KORVENA_WARNINGS})
+target_link_options(system_probe PRIVATE -municode)
+target_link_libraries(system_probe PRIVATE korvena_win)
+add_library(fake_bcryptprimitives SHARED win/fake_process_prng.c)
+set_target_properties(fake_bcryptprimitives PROPERTIES PREFIX "" OUTPUT_NAME bcryptprimitives)
+target_link_options(fake_bcryptprimitives PRIVATE -static)
+add_test(NAME windows.system
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win/system_test.sh $<TARGET_FILE:system_probe>
+                 $<TARGET_FILE:fake_bcryptprimitives> ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/system-test)
+set_tests_properties(windows.system PROPERTIES TIMEOUT 300)
