@@ -20,12 +20,17 @@ add_executable(system_probe win/system_probe.cpp)
 target_compile_options(system_probe PRIVATE ${KORVENA_WARNINGS})
 target_link_options(system_probe PRIVATE -municode)
 target_link_libraries(system_probe PRIVATE korvena_win)
+# The default browser's stand-in, which records the URLs the shell hands it.
+add_executable(url_recorder win/url_recorder.cpp)
+target_compile_options(url_recorder PRIVATE ${KORVENA_WARNINGS})
+target_link_options(url_recorder PRIVATE -municode)
 add_library(fake_bcryptprimitives SHARED win/fake_process_prng.c)
 set_target_properties(fake_bcryptprimitives PROPERTIES PREFIX "" OUTPUT_NAME bcryptprimitives)
 target_link_options(fake_bcryptprimitives PRIVATE -static)
 add_test(NAME windows.system
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
                  ${CMAKE_CURRENT_SOURCE_DIR}/win/system_test.sh $<TARGET_FILE:system_probe>
-                 $<TARGET_FILE:fake_bcryptprimitives> ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
+                 $<TARGET_FILE:fake_bcryptprimitives> $<TARGET_FILE:url_recorder>
+                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
                  ${CMAKE_CURRENT_BINARY_DIR}/system-test)
 set_tests_properties(windows.system PROPERTIES TIMEOUT 300)

@@ -2,10 +2,11 @@
 # korvena's Windows backend against the system itself under Wine, in a prefix of its own so
 # that what the cases install there reaches no other test.
 #
-# Usage (under xvfb-run): system_test.sh system_probe.exe bcryptprimitives.dll wine-run.sh work-folder
+# Usage (under xvfb-run):
+#   system_test.sh system_probe.exe bcryptprimitives.dll url_recorder.exe wine-run.sh work-folder
 set -uo pipefail
 
-probe=$1 fake_prng=$2 wine_run=$3 work=$4
+probe=$1 fake_prng=$2 recorder=$3 wine_run=$4 work=$5
 prefix=$work/wineprefix
 mkdir -p "$work"
 export WINEPREFIX=$prefix WINEDEBUG=-all
@@ -13,8 +14,12 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
-# The probe is a Windows console program: its lines end in CR LF.
-ask() { timeout 60 "$wine_run" "$prefix" "$probe" "$@" 2>&1 | tr -d '\r'; }
+# The probe is a Windows console program: its lines end in CR LF. Its answer goes through a
+# file, since a program the shell starts for it may keep its output open.
+ask() {
+    timeout 60 "$wine_run" "$prefix" "$probe" "$@" >"$work/answer.txt" 2>>"$work/probe-stderr.txt"
+    tr -d '\r' <"$work/answer.txt"
+}
 
 # The invoke key comes from ProcessPrng where the system folder has bcryptprimitives.dll: the
 # stand-in's pattern shows through. Without it (Wine's own state), the preferred generator of
@@ -35,6 +40,48 @@ for case in "with ProcessPrng" "without ProcessPrng"; do
         [[ $first != HelloWorldHelloWorld && $second != "$first" ]] ||
             fail "the fallback gave '$first', then '$second'"
     fi
+done
+
+# The opener hands http and https URLs to the handler registered for their scheme, without
+# waiting for it; a recorder registered in the prefix stands in for the default browser.
+record=$work/opened.txt
+rm -f "$record"
+for scheme in http https; do
+    wine reg add "HKLM\\Software\\Classes\\$scheme\\shell\\open\\command" /ve /f \
+        /d "\"$(winepath -w "$recorder")\" \"$(winepath -w "$record")\" \"%1\"" >/dev/null 2>&1
+done
+opened=()
+for url in "https://example.com/grüße?a=b&c=d" "http://example.com/"; do
+    case="open_url $url"
+    answer=$(ask open_url "$url")
+    [[ $answer == null ]] || fail "answer '$answer'"
+    opened+=("$url")
+    # The handler runs on its own: wait until it has written its line.
+    for _ in $(seq 60); do
+        [[ -f $record && $(wc -l <"$record") -ge ${#opened[@]} ]] && break
+        sleep 0.5
+    done
+    [[ -f $record && $(tail -n 1 "$record") == "$url" ]] || fail "the handler got: $(cat "$record" 2>/dev/null)"
+done
+
+# Revealing an item opens the file manager on its folder. A folder or an item that is gone
+# by the time the shell is asked, after the opener's own check, fails with the shell's text.
+case="reveal_item_in_dir"
+mkdir -p "$work/reveal/shown"
+touch "$work/reveal/shown/item.txt"
+answer=$(ask reveal_item_in_dir "$(winepath -w "$work/reveal/shown/item.txt")")
+[[ $answer == null ]] || fail "answer '$answer'"
+timeout 30 xdotool search --sync --onlyvisible --name '^shown$' >/dev/null 2>&1 ||
+    fail "no file-manager window on the folder"
+reveal_failures=(
+    "C:\nowhere|error: Failed to convert path 'C:\nowhere' to ITEMIDLIST"
+    "C:\windows|error: Failed to convert path 'C:\windows\item' to ITEMIDLIST"
+)
+for row in "${reveal_failures[@]}"; do
+    IFS='|' read -r folder expected <<<"$row"
+    case="show_in_folder $folder"
+    answer=$(ask show_in_folder "$folder")
+    [[ $answer == "$expected" ]] || fail "answer '$answer'"
 done
 
 wineserver -k 2>/dev/null
