@@ -1,6 +1,7 @@
 # Win32 and WebView2: korvena.exe.
 
 add_library(korvena_win STATIC
+  src/win/win_folders.cpp
   src/win/win_icon.cpp
   src/win/win_missing_runtime.cpp
   src/win/win_opener.cpp

@@ -32,5 +32,5 @@ add_test(NAME windows.system
                  ${CMAKE_CURRENT_SOURCE_DIR}/win/system_test.sh $<TARGET_FILE:system_probe>
                  $<TARGET_FILE:fake_bcryptprimitives> $<TARGET_FILE:url_recorder>
                  ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
-                 ${CMAKE_CURRENT_BINARY_DIR}/system-test)
+                 ${CMAKE_CURRENT_BINARY_DIR}/system-test ${KORVENA_APP_ID})
 set_tests_properties(windows.system PROPERTIES TIMEOUT 300)

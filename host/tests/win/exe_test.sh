@@ -8,14 +8,7 @@ set -uo pipefail
 
 exe=$1 probe=$2 wine_run=$3 work=$4
 icon_png=$(dirname "$0")/../../icons/128x128@2x.png
-prefix=$work/wineprefix
-mkdir -p "$work"
-export WINEPREFIX=$prefix WINEDEBUG=-all
-# The prefix is made on this display, so Wine's desktop belongs to it.
-"$wine_run" "$prefix" wineboot --init >/dev/null 2>&1
-
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/wine_cases.sh"
 
 # One start with its standard error stream kept; korvena's arguments follow.
 start() { timeout 120 "$wine_run" "$prefix" "$exe" "$@" 2>"$work/stderr.txt"; }
@@ -144,6 +137,4 @@ for row in "${runtime_cases[@]}"; do
 done
 register
 
-wineserver -k 2>/dev/null
-echo "korvena.exe: $failures failure(s)"
-[[ $failures -eq 0 ]]
+finish "korvena.exe"

@@ -6,6 +6,9 @@
 //   system_probe reveal_item_in_dir PATH  the opener's reply for showing PATH in its folder
 //   system_probe show_in_folder FOLDER    the shell's side of revealing alone, for a folder that
 //                                         is gone by the time the shell is asked
+//   system_probe resolve_directory NAME   where the path service finds the folder NAME
+//
+// A text reply is printed as it stands, any other as JSON, an error as "error: " and its text.
 
 #include <windows.h>
 
@@ -19,6 +22,8 @@
 #include "context.hpp"
 #include "invoke_key.hpp"
 #include "opener.hpp"
+#include "path_service.hpp"
+#include "win/win_folders.hpp"
 #include "win/win_text.hpp"
 
 using namespace korvena;
@@ -30,7 +35,9 @@ namespace {
 std::string await_reply(const std::function<bool(const Respond&)>& start) {
     std::optional<std::string> answer;
     bool known = start([&](Reply reply) {
-        answer = reply ? reply.value().dump() : "error: " + reply.error().message;
+        if (!reply) answer = "error: " + reply.error().message;
+        else if (reply.value().is_string()) answer = reply.value().get<std::string>();
+        else answer = reply.value().dump();
     });
     if (!known) return "(unknown command)";
     MSG message;
@@ -61,6 +68,12 @@ int wmain(int argc, wchar_t** argv) {
         answer = what == L"open_url"
                      ? call(opener, "open_url", {{"url", argument}})
                      : call(opener, "reveal_item_in_dir", {{"paths", Json::array({argument})}});
+    } else if (what == L"resolve_directory") {
+        Context context = build_context();
+        PathService paths([&](std::string_view folder) {
+            return win::system_folder(folder, context.identity.identifier);
+        });
+        answer = call(paths, "resolve_directory", {{"directory", argument}});
     } else if (what == L"show_in_folder") {
         std::shared_ptr<OpenerSystem> system = platform_opener_system();
         answer = await_reply([&](const Respond& respond) {
@@ -77,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!answer) {
         std::fprintf(stderr,
                      "usage: system_probe key | open_url URL | reveal_item_in_dir PATH | "
-                     "show_in_folder FOLDER\n");
+                     "show_in_folder FOLDER | resolve_directory NAME\n");
         return 2;
     }
     std::printf("%s\n", answer->c_str());

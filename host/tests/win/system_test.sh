@@ -3,17 +3,12 @@
 # that what the cases install there reaches no other test.
 #
 # Usage (under xvfb-run):
-#   system_test.sh system_probe.exe bcryptprimitives.dll url_recorder.exe wine-run.sh work-folder
+#   system_test.sh system_probe.exe bcryptprimitives.dll url_recorder.exe wine-run.sh work-folder app-id
 set -uo pipefail
 
-probe=$1 fake_prng=$2 recorder=$3 wine_run=$4 work=$5
-prefix=$work/wineprefix
-mkdir -p "$work"
-export WINEPREFIX=$prefix WINEDEBUG=-all
-"$wine_run" "$prefix" wineboot --init >/dev/null 2>&1
+probe=$1 fake_prng=$2 recorder=$3 wine_run=$4 work=$5 app_id=$6
+source "$(dirname "$0")/wine_cases.sh"
 
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 # The probe is a Windows console program: its lines end in CR LF. Its answer goes through a
 # file, since a program the shell starts for it may keep its output open.
 ask() {
@@ -84,6 +79,29 @@ for row in "${reveal_failures[@]}"; do
     [[ $answer == "$expected" ]] || fail "answer '$answer'"
 done
 
-wineserver -k 2>/dev/null
-echo "Windows system calls: $failures failure(s)"
-[[ $failures -eq 0 ]]
+# The path service's folders are the shell's known folders: where the prefix's own environment
+# puts the user's profile and application data, and nothing for a folder Windows does not have.
+declare -A environment
+while IFS='=' read -r name value; do
+    environment[$name]=$value
+done < <(wine cmd /c set 2>/dev/null | tr -d '\r')
+profile=${environment[USERPROFILE]:-} roaming=${environment[APPDATA]:-} local=${environment[LOCALAPPDATA]:-}
+folder_cases=(
+    "home|$profile"
+    "document|$profile\\Documents"
+    "download|$profile\\Downloads"
+    "data|$roaming"
+    "local_data|$local"
+    "app_data|$roaming\\$app_id"
+    "app_log|$local\\$app_id\\logs"
+    "public|${environment[PUBLIC]:-}"
+    "temp|${environment[TEMP]:-}"
+    "font|error: there is no \`font\` folder on this system"
+)
+for row in "${folder_cases[@]}"; do
+    IFS='|' read -r case expected <<<"$row"
+    answer=$(ask resolve_directory "$case")
+    [[ -n $expected && $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
+done
+
+finish "Windows system calls"
