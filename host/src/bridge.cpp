@@ -117,4 +117,12 @@ void Bridge::dispatch_service(const CommandCall& call, const Caller& caller,
         respond(Error{"Command " + std::string(command) + " not found"});
 }
 
+std::string reply_envelope(Reply answer) {
+    // The value is moved into the envelope, not copied: a greeting may be many megabytes.
+    Json envelope = Json::object();
+    if (answer) envelope["ok"] = std::move(answer).value();
+    else envelope["error"] = answer.error().message;
+    return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace korvena

@@ -38,6 +38,11 @@ std::string_view presented_key(std::string_view post);
 // this form, or whose arguments are nested deeper than kMaxArgumentDepth, fail with why.
 Result<IncomingCall> decode_incoming_call(std::string_view post);
 
+// The text a reply travels back to the page in: {"ok": value} or {"error": text}, which the
+// page-side scripts turn into a resolved or rejected promise. Texts from the file system need
+// not be UTF-8; the page gets replacement characters for what is not.
+std::string reply_envelope(Reply answer);
+
 // A service identifier split at "|": the group between "plugin:" and the first "|", the
 // command after it up to a further "|" or the end.
 struct ServiceCommand {

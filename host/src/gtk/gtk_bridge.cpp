@@ -34,12 +34,7 @@ public:
 
     void send(Reply answer) {
         if (!reply_) return;
-        // The value is moved into the envelope, not copied: a greeting may be many megabytes.
-        Json envelope = Json::object();
-        if (answer) envelope["ok"] = std::move(answer).value();
-        else envelope["error"] = answer.error().message;
-        // Texts from the file system need not be UTF-8; the page gets replacement characters.
-        std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+        std::string text = reply_envelope(std::move(answer));
         auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
         webkit_script_message_reply_return_value(reply_.get(), value.get());
         reply_.reset();
