@@ -1,5 +1,12 @@
 # Win32 and WebView2: korvena.exe.
 
+# The web view's message channel as the shell's script interface uses it.
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/win_page_scripts.cpp
+  COMMAND embed_scripts ${CMAKE_CURRENT_BINARY_DIR}/win_page_scripts.cpp
+          win_channel_script=${CMAKE_CURRENT_SOURCE_DIR}/src/win/win_channel.js
+  DEPENDS embed_scripts src/win/win_channel.js)
+
 add_library(korvena_win STATIC
   src/win/win_folders.cpp
   src/win/win_icon.cpp
@@ -8,9 +15,11 @@ add_library(korvena_win STATIC
   src/win/win_run.cpp
   src/win/win_runtime_finder.cpp
   src/win/win_tasks.cpp
-  src/win/win_window.cpp)
+  src/win/win_webview.cpp
+  src/win/win_window.cpp
+  ${CMAKE_CURRENT_BINARY_DIR}/win_page_scripts.cpp)
 target_compile_options(korvena_win PRIVATE ${KORVENA_WARNINGS})
-target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 ole32 advapi32)
+target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 ole32 advapi32 uuid)
 
 # The start-up routine joins the core to the platform's event loop.
 add_library(korvena_startup STATIC src/lib.cpp)

@@ -34,3 +34,21 @@ add_test(NAME windows.system
                  ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
                  ${CMAKE_CURRENT_BINARY_DIR}/system-test ${KORVENA_APP_ID})
 set_tests_properties(windows.system PROPERTIES TIMEOUT 300)
+
+# The web view against a stand-in for the web-view runtime: its DLL in the runtime's layout
+# below a folder that korvena is pointed at.
+set(FAKE_RUNTIME_DIR ${CMAKE_CURRENT_BINARY_DIR}/fake-runtime)
+add_library(fake_webview_runtime SHARED win/fake_runtime.cpp)
+target_compile_options(fake_webview_runtime PRIVATE ${KORVENA_WARNINGS})
+target_link_options(fake_webview_runtime PRIVATE -static)
+target_link_libraries(fake_webview_runtime PRIVATE ole32 uuid)
+set_target_properties(fake_webview_runtime PROPERTIES
+  PREFIX "" OUTPUT_NAME EmbeddedBrowserWebView
+  RUNTIME_OUTPUT_DIRECTORY ${FAKE_RUNTIME_DIR}/EBWebView/x64)
+
+add_test(NAME windows.webview
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win/webview_test.sh $<TARGET_FILE:korvena> ${FAKE_RUNTIME_DIR}
+                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/webview-test
+                 ${PROJECT_SOURCE_DIR}/src)
+set_tests_properties(windows.webview PROPERTIES TIMEOUT 600)

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "../app.hpp"
+#include "../app_info.hpp"
+#include "../bridge.hpp"
 #include "win_icon.hpp"
 #include "win_missing_runtime.hpp"
 #include "win_runtime_finder.hpp"
 #include "win_text.hpp"
+#include "win_webview.hpp"
 #include "win_window.hpp"
 
 namespace korvena {
@@ -19,27 +22,39 @@ namespace {
 // Posted to the loop's own thread once, before the loop starts.
 constexpr UINT kLoopReady = WM_APP + 2;
 
+// The shell's services live as long as the loop; the bridge finds the program's plugins after
+// them.
 struct LoopState {
+    explicit LoopState(App& app)
+        : app(app),
+          app_info(app.context().identity),
+          bridge(std::string(win::kAppOrigin), app.builder().invoke_key, app.context().permissions,
+                 app.builder().command_handler) {
+        bridge.add_service(app_info);
+        for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
+    }
+
     App& app;
     HICON icon = nullptr;
     int open_windows = 0;
     std::optional<Error> setup_error;
     std::optional<int> exit_code;
+    AppInfo app_info;
+    Bridge bridge;
 };
 
-// The web view of the next step; until it exists, a found runtime is a start-up failure
-// that says so rather than an empty window.
-Result<Unit> create_webview(HWND window) {
+Result<Unit> create_webview(LoopState& state, HWND window, const WindowConfig& config) {
     auto runtime = win::find_webview_runtime();
     if (!runtime) {
         win::show_missing_runtime_dialog(window);
         return Error{"the WebView2 Runtime was not found"};
     }
-    std::string found = runtime->browser_folder.empty()
-                            ? "version " + win::narrow(runtime->version)
-                            : "in " + win::narrow(runtime->browser_folder);
-    if (!runtime->channel.empty()) found += ", " + win::narrow(runtime->channel) + " channel";
-    return Error{"the web view on the WebView2 Runtime (" + found + ") is not supported yet"};
+    const Context& context = state.app.context();
+    return win::create_webview(window, config, *runtime,
+                               {context, state.app.builder().invoke_key, state.bridge},
+                               [&state](Error why) {
+                                   if (!state.setup_error) state.setup_error = std::move(why);
+                               });
 }
 
 Result<Unit> create_windows(LoopState& state) {
@@ -55,7 +70,7 @@ Result<Unit> create_windows(LoopState& state) {
         });
         if (!window) return window.error();
         ++state.open_windows;
-        auto webview = create_webview(window.value());
+        auto webview = create_webview(state, window.value(), config);
         if (!webview) {
             DestroyWindow(window.value());
             return webview.error();
@@ -69,16 +84,15 @@ Result<Unit> create_windows(LoopState& state) {
 Result<int> run_event_loop(App& app) {
     // Sizes are logical pixels, scaled for each monitor by the program itself.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    LoopState state{app, nullptr, 0, std::nullopt, std::nullopt};
+    LoopState state(app);
     PostThreadMessageW(GetCurrentThreadId(), kLoopReady, 0, 0);
     MSG message;
-    while (!state.exit_code) {
+    while (!state.exit_code && !state.setup_error) {
         BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) break;  // a quit message
         if (got == -1) return Error{win::os_error_text(GetLastError())};
         if (message.hwnd == nullptr && message.message == kLoopReady) {
             if (auto created = create_windows(state); !created) state.setup_error = created.error();
-            if (state.setup_error) break;
             continue;
         }
         TranslateMessage(&message);

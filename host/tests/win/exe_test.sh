@@ -101,7 +101,7 @@ register() {
 # Installed runtimes and the loader's channel variables: which one korvena finds, or the
 # dialog when none counts. Columns: case | registrations | environment | what is found.
 stable=131.0.2903.70 beta=132.0.2957.11 dev=133.0.3023.1 canary=134.0.3050.0
-found() { echo "the web view on the WebView2 Runtime (version $1) is not supported yet"; }
+found() { echo "the WebView2 Runtime (version $1) is registered but its files were not found"; }
 runtime_cases=(
     "machine|machine:stable:$stable||$(found $stable)"
     "user|user:stable:$stable||$(found $stable)"
@@ -114,7 +114,7 @@ runtime_cases=(
     "only the listed channels|machine:stable:$stable user:dev:$dev user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=2,1 WEBVIEW2_CHANNEL_SEARCH_KIND=1|$(found "$dev, Dev channel")"
     "no listed channel installed|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=2|dialog"
     "an unreadable entry is stable|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=x,3|$(found $stable)"
-    "the folder decides over channels|user:canary:$canary|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=C:\\runtime WEBVIEW2_RELEASE_CHANNELS=3|the web view on the WebView2 Runtime (in C:\\runtime) is not supported yet"
+    "the folder decides over channels|user:canary:$canary|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=C:\\runtime WEBVIEW2_RELEASE_CHANNELS=3|the WebView2 Runtime could not be loaded from C:\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll: Module not found (os error 126)"
 )
 for row in "${runtime_cases[@]}"; do
     IFS='|' read -r case registrations environment expected <<<"$row"

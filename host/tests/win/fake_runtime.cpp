@@ -1,0 +1,434 @@
+// A stand-in for the web-view runtime's DLL, for tests of the real korvena.exe under Wine. It
+// exports the runtime's environment-creation entry and makes environment, controller and web
+// view objects that write every call korvena makes to calls.txt in the folder named by
+// KORVENA_FAKE_RUNTIME_DIR. Once the page is loaded it plays the page's side from the tables
+// the test puts in that folder: requests.txt (one URI a line) for the application origin, and
+// posts.txt (source URI, a tab, the message; {KEY} stands for the invoke key that the shell's
+// script received) for the bridge. It then asks for a new window, resizes the window and closes
+// it. Callbacks come later on korvena's own message loop, as the runtime's do.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../src/win/win_webview2.hpp"
+
+using namespace korvena::win::wv2;
+
+namespace {
+
+std::filesystem::path g_folder;
+HWND g_parent = nullptr;
+
+std::string narrow(std::wstring_view text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr,
+                        nullptr);
+    return out;
+}
+
+std::wstring widen(std::string_view text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
+    return out;
+}
+
+void record(const std::string& line) {
+    std::ofstream log(g_folder / L"calls.txt", std::ios::app | std::ios::binary);
+    log << line << "\n";
+}
+
+void write_file(const std::wstring& name, const std::string& bytes) {
+    std::ofstream(g_folder / name, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> read_lines(const std::wstring& name) {
+    std::ifstream file(g_folder / name, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+LPWSTR co_text(const std::wstring& text) {
+    auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    wcscpy(out, text.c_str());
+    return out;
+}
+
+// Runs `step` later on the calling thread's message loop, as the runtime answers.
+std::vector<std::function<void()>> g_later;
+void CALLBACK run_later(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto steps = std::move(g_later);
+    g_later.clear();
+    for (auto& step : steps) step();
+}
+void later(std::function<void()> step) {
+    if (g_later.empty()) SetTimer(nullptr, 0, 10, run_later);
+    g_later.push_back(std::move(step));
+}
+
+template <class Interface>
+class Object : public Interface {
+public:
+    explicit Object(std::string name = {}) : name_(std::move(name)) {}
+    virtual ~Object() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::kIid)) {
+            *object = static_cast<Interface*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --count_;
+        if (left == 0) {
+            if (!name_.empty()) record(name_ + " released");
+            delete this;
+        }
+        return left;
+    }
+
+private:
+    std::string name_;
+    ULONG count_ = 1;
+};
+
+class Response : public Object<ICoreWebView2WebResourceResponse> {
+public:
+    std::string body;
+    int status = 0;
+    std::wstring reason, headers;
+};
+
+class Request : public Object<ICoreWebView2WebResourceRequest> {
+public:
+    explicit Request(std::wstring uri) : uri_(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+        *uri = co_text(uri_);
+        return S_OK;
+    }
+
+private:
+    std::wstring uri_;
+};
+
+class ResourceArgs : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    explicit ResourceArgs(std::wstring uri) : request_(new Request(std::move(uri))) {}
+    ~ResourceArgs() override {
+        request_->Release();
+        if (response) response->Release();
+    }
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+        request_->AddRef();
+        *request = request_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* given) override {
+        given->AddRef();
+        if (response) response->Release();
+        response = static_cast<Response*>(given);
+        return S_OK;
+    }
+    Response* response = nullptr;
+
+private:
+    Request* request_;
+};
+
+class MessageArgs : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    MessageArgs(std::wstring source, std::wstring message)
+        : source_(std::move(source)), message_(std::move(message)) {}
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+        *uri = co_text(source_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) override {
+        *message = co_text(message_);
+        return S_OK;
+    }
+
+private:
+    std::wstring source_, message_;
+};
+
+class NewWindowArgs : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+        record("new-window put_Handled " + std::to_string(handled));
+        return S_OK;
+    }
+};
+
+class Settings : public Object<ICoreWebView2Settings> {
+public:
+    HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL on) override {
+        return put("IsScriptEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override {
+        return put("IsWebMessageEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override {
+        return put("AreDevToolsEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override {
+        return put("IsZoomControlEnabled", on);
+    }
+
+private:
+    HRESULT put(const char* name, BOOL on) {
+        record(std::string("settings ") + name + " " + std::to_string(on));
+        return S_OK;
+    }
+};
+
+class Environment;
+
+class WebView : public Object<ICoreWebView2> {
+public:
+    explicit WebView(Environment* environment) : Object("webview") { environment_ = environment; }
+    ~WebView() override;
+
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+        *settings = new Settings();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+        *uri = co_text(source_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+        record("navigate " + narrow(uri));
+        source_ = uri;
+        AddRef();
+        later([this] {
+            play_page();
+            Release();
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script,
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override {
+        std::string text = narrow(script);
+        size_t number = scripts_++;
+        write_file(L"script-" + std::to_wstring(number) + L".js", text);
+        record("script " + std::to_string(number));
+        // The shell's script is called with the key and the channel: `)("<key>", (`.
+        for (size_t at = text.find(")(\""); at != std::string::npos; at = text.find(")(\"", at + 1))
+            if (text.compare(at + 23, 4, "\", (") == 0) key_ = text.substr(at + 3, 20);
+        done->AddRef();
+        later([done, number] {
+            done->Invoke(S_OK, (L"script-" + std::to_wstring(number)).c_str());
+            done->Release();
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) override {
+        record("reply " + narrow(message));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return keep("WebMessageReceived", messages_, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return keep("NewWindowRequested", new_windows_, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
+        return keep("WebResourceRequested", resources_, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override {
+        record("filter " + narrow(uri) + " " + std::to_string(context));
+        return S_OK;
+    }
+
+    void release_handlers() {
+        for (auto* list : {&messages_, &new_windows_, &resources_})
+            for (IUnknown* handler : *list) handler->Release();
+        messages_.clear();
+        new_windows_.clear();
+        resources_.clear();
+    }
+
+private:
+    template <class Handler>
+    HRESULT keep(const char* name, std::vector<IUnknown*>& list, Handler* handler,
+                 EventRegistrationToken* token) {
+        record(std::string("handler ") + name);
+        handler->AddRef();
+        list.push_back(handler);
+        token->value = static_cast<__int64>(list.size());
+        return S_OK;
+    }
+
+    // What a page does once it is loaded, from the test's tables.
+    void play_page() {
+        int number = 0;
+        for (const std::string& uri : read_lines(L"requests.txt")) {
+            auto* args = new ResourceArgs(widen(uri));
+            for (IUnknown* handler : resources_)
+                static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(handler)->Invoke(this,
+                                                                                             args);
+            if (Response* response = args->response) {
+                std::wstring headers = response->headers;
+                for (size_t at; (at = headers.find(L"\r\n")) != std::wstring::npos;)
+                    headers.replace(at, 2, L" | ");
+                record("response " + uri + " " + std::to_string(response->status) + " " +
+                       narrow(response->reason) + " | " + narrow(headers));
+                write_file(L"response-" + std::to_wstring(number) + L".bin", response->body);
+            } else {
+                record("response " + uri + " none");
+            }
+            ++number;
+            args->Release();
+        }
+        for (const std::string& line : read_lines(L"posts.txt")) {
+            size_t tab = line.find('\t');
+            std::string message = line.substr(tab + 1);
+            if (size_t at = message.find("{KEY}"); at != std::string::npos)
+                message.replace(at, 5, key_);
+            source_ = widen(line.substr(0, tab));
+            record("post " + line);
+            auto* args = new MessageArgs(source_, widen(message));
+            for (IUnknown* handler : messages_)
+                static_cast<ICoreWebView2WebMessageReceivedEventHandler*>(handler)->Invoke(this,
+                                                                                           args);
+            args->Release();
+        }
+        auto* args = new NewWindowArgs();
+        for (IUnknown* handler : new_windows_)
+            static_cast<ICoreWebView2NewWindowRequestedEventHandler*>(handler)->Invoke(this, args);
+        args->Release();
+
+        // A bigger window: the web view must follow it.
+        RECT frame;
+        GetWindowRect(g_parent, &frame);
+        SetWindowPos(g_parent, nullptr, 0, 0, frame.right - frame.left + 100,
+                     frame.bottom - frame.top + 50, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client;
+        GetClientRect(g_parent, &client);
+        record("resized client " + std::to_string(client.right) + "x" +
+               std::to_string(client.bottom));
+        later([] { PostMessageW(g_parent, WM_CLOSE, 0, 0); });
+    }
+
+    Environment* environment_;
+    std::wstring source_;
+    std::string key_;
+    size_t scripts_ = 0;
+    std::vector<IUnknown*> messages_, new_windows_, resources_;
+};
+
+class Controller : public Object<ICoreWebView2Controller> {
+public:
+    explicit Controller(Environment* environment)
+        : Object("controller"), view_(new WebView(environment)) {}
+    ~Controller() override { view_->Release(); }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+        record("controller put_IsVisible " + std::to_string(visible));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+        record("controller put_Bounds " + std::to_string(bounds.left) + " " +
+               std::to_string(bounds.top) + " " + std::to_string(bounds.right) + "x" +
+               std::to_string(bounds.bottom));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override {
+        record("controller MoveFocus " + std::to_string(reason));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override {
+        record("controller Close");
+        view_->release_handlers();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
+        view_->AddRef();
+        *view = view_;
+        return S_OK;
+    }
+
+private:
+    WebView* view_;
+};
+
+class Environment : public Object<ICoreWebView2Environment> {
+public:
+    Environment() : Object("environment") {}
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+        RECT client;
+        GetClientRect(parent, &client);
+        char title[64] = {};
+        GetWindowTextA(parent, title, sizeof title);
+        record("environment CreateCoreWebView2Controller parent \"" + std::string(title) +
+               "\" client " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
+               " visible " + std::to_string(IsWindowVisible(parent) != 0));
+        g_parent = parent;
+        done->AddRef();
+        AddRef();  // the controller's web view keeps its environment
+        later([this, done] {
+            auto* controller = new Controller(this);
+            done->Invoke(S_OK, controller);
+            controller->Release();
+            done->Release();
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                              ICoreWebView2WebResourceResponse** response) override {
+        auto* made = new Response();
+        made->status = status;
+        made->reason = reason;
+        made->headers = headers;
+        char buffer[4096];
+        for (ULONG got = 0; SUCCEEDED(content->Read(buffer, sizeof buffer, &got)) && got > 0;)
+            made->body.append(buffer, got);
+        *response = made;
+        return S_OK;
+    }
+};
+
+WebView::~WebView() { environment_->Release(); }
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        bool check_running_instance, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"KORVENA_FAKE_RUNTIME_DIR", folder, MAX_PATH);
+    g_folder = folder;
+    record("create check " + std::to_string(check_running_instance) + " kind " +
+           std::to_string(runtime_kind) + " profile " +
+           (user_data_folder ? narrow(user_data_folder) : std::string("null")) + " options " +
+           (options ? "given" : "null"));
+    done->AddRef();
+    later([done] {
+        auto* environment = new Environment();
+        done->Invoke(S_OK, environment);
+        environment->Release();
+        done->Release();
+    });
+    return S_OK;
+}

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# korvena.exe's web view under Wine on a virtual display, against a stand-in for the web-view
+# runtime (fake_runtime.cpp) that records every call korvena makes and plays the page's side
+# from the tables below: the requests a page makes of the application origin, and the posts
+# its scripts make on the bridge. korvena is pointed at it the way a fixed runtime is given.
+#
+# Usage (under xvfb-run): webview_test.sh korvena.exe runtime-folder wine-run.sh work-folder page-folder
+set -uo pipefail
+
+exe=$1 runtime=$2 wine_run=$3 work=$4 page=$5
+prefix=$work/wineprefix
+run=$work/run
+mkdir -p "$work"
+export WINEPREFIX=$prefix WINEDEBUG=-all
+"$wine_run" "$prefix" wineboot --init >/dev/null 2>&1
+
+failures=0
+fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
+
+origin=http://korvena.localhost
+greeting="This greeting came from korvena's native host!"
+invalid='invalid args `name` for command `greet`: '
+
+# Requests of the page: URI | the page file that answers | its content type.
+requests=(
+    "$origin/|index.html|text/html"
+    "$origin/index.html?x=1#top|index.html|text/html"
+    "$origin/index|index.html|text/html"
+    "$origin/%69ndex.html|index.html|text/html"
+    "$origin/styles.css|styles.css|text/css"
+    "$origin/main.js|main.js|text/javascript"
+    "$origin/assets/javascript.svg|assets/javascript.svg|image/svg+xml"
+    "$origin/assets/javascript.svg/|assets/javascript.svg|image/svg+xml"
+    "$origin/INDEX.HTML|index.html|text/html"
+    "$origin/missing.css|index.html|text/html"
+    "$origin/missing.svg|index.html|image/svg+xml"
+    "$origin/%2E%2E/index.html|index.html|text/html"
+)
+
+# Posts on the bridge: the posting document's URI, the message ({KEY} is the key the shell's
+# script was given), then " -> " and the reply the page gets: its number and the envelope, the
+# number alone for a call the host drops (the page forgets it; it never settles), or nothing.
+tab=$'\t'
+posts=(
+    "$origin/${tab}1 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"World\"}} -> 1 {\"ok\":\"Hello, World! $greeting\"}"
+    "$origin/${tab}2 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"\"}} -> 2 {\"ok\":\"Hello, ! $greeting\"}"
+    "$origin/${tab}3 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{}} -> 3 {\"error\":\"${invalid}command greet missing required key name\"}"
+    "$origin/${tab}4 {\"key\":\"{KEY}\",\"cmd\":\"Greet\",\"args\":{}} -> 4 {\"error\":\"Command Greet not found\"}"
+    "$origin/${tab}5 {\"key\":\"{KEY}\",\"cmd\":\"plugin:window|set_title\",\"args\":{}} -> 5 {\"error\":\"Command plugin:window|set_title not allowed by ACL\"}"
+    "$origin/${tab}6 {\"key\":\"0000000000wrong00000\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> 6"
+    "$origin/${tab}7 not a call -> 7"
+    "$origin/${tab}8 {\"key\":\"{KEY}\",\"cmd\":5} -> 8 {\"error\":\"the post is not a command call\"}"
+    "$origin/${tab}no-number -> "
+    "https://example.com/${tab}9 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> 9 {\"error\":\"Command greet not allowed by ACL\"}"
+)
+
+# One run of korvena.exe with the stand-in runtime and the tables; the calls it made are left
+# in $run/calls.txt.
+start() {
+    rm -rf "$run"
+    mkdir -p "$run"
+    local request post
+    for request in "${requests[@]}"; do echo "${request%%|*}" >>"$run/requests.txt"; done
+    for post in "${posts[@]}"; do echo "${post% -> *}" >>"$run/posts.txt"; done
+    KORVENA_FAKE_RUNTIME_DIR=$(winepath -w "$run" 2>/dev/null) \
+        WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=$(winepath -w "$runtime" 2>/dev/null) \
+        timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
+    status=$?
+    [[ $status -eq 0 ]] || fail "status $status, want 0; stderr: $(cat "$work/stderr.txt")"
+    # One line for each dropped post (answered with its number alone), naming neither key.
+    local drops=0
+    for post in "${posts[@]}"; do [[ ${post##* -> } =~ ^[0-9]+$ ]] && drops=$((drops + 1)); done
+    local dropped="a command call was dropped: it did not present this run's invoke key"
+    [[ $(grep -cFx "$dropped" "$work/stderr.txt") -eq $drops && $(grep -cvFx "$dropped" "$work/stderr.txt") -eq 0 ]] ||
+        fail "stderr, want $drops drop(s): $(cat "$work/stderr.txt")"
+}
+calls() { cat "$run/calls.txt" 2>/dev/null; }
+
+case=start-up
+start
+# The environment on the given runtime with the default profile folder, then the controller in
+# the shown 800 × 600 window, the settings, the page's handlers and scripts, and only then the
+# first navigation. Closing the window closes the controller before the environment goes.
+expected=(
+    "environment CreateCoreWebView2Controller parent \"korvena\" client 800x600 visible 1"
+    "settings AreDevToolsEnabled 0"
+    "settings IsZoomControlEnabled 0"
+    "settings IsScriptEnabled 1"
+    "settings IsWebMessageEnabled 1"
+    "controller put_Bounds 0 0 800x600"
+    "controller put_IsVisible 1"
+    "filter $origin/* 0"
+    "handler WebResourceRequested"
+    "handler WebMessageReceived"
+    "handler NewWindowRequested"
+    "script 0"
+    "script 1"
+    "controller MoveFocus 0"
+    "navigate $origin/"
+)
+mapfile -t got < <(calls)
+[[ ${got[0]:-} =~ ^'create check 1 kind 1 profile C:\users\'[^\\]+'\AppData\Local\org.tessnoriel.korvena options null'$ ]] ||
+    fail "environment: ${got[0]:-nothing}"
+for i in "${!expected[@]}"; do
+    [[ ${got[i + 1]:-} == "${expected[i]}" ]] || fail "call $((i + 1)): '${got[i + 1]:-}', want '${expected[i]}'"
+done
+mapfile -t ending < <(calls | tail -n 4)
+[[ ${ending[*]} == "controller Close controller released webview released environment released" ]] ||
+    fail "closing: ${ending[*]}"
+
+case=scripts
+# Both run only in documents of the application origin, and only the first holds the key, with
+# the web view's message channel.
+key=$(grep -o ')("[^"]\{20\}", (' "$run/script-0.js" | sed 's/^)("//; s/", ($//')
+[[ ${#key} -eq 20 ]] || fail "no 20-character key in the first script"
+for script in 0 1; do
+    head -n 1 "$run/script-$script.js" | grep -Fxq "if (location.origin === \"$origin\") {" ||
+        fail "script $script is not guarded by the origin"
+done
+grep -Fq 'window.chrome.webview' "$run/script-0.js" || fail "the first script has no message channel"
+grep -Fq "$key" "$run/script-1.js" && fail "the second script holds the key"
+
+case=origin
+for i in "${!requests[@]}"; do
+    IFS='|' read -r uri file type <<<"${requests[i]}"
+    line="response $uri 200 OK | Content-Type: $type | Access-Control-Allow-Origin: $origin"
+    calls | grep -Fxq "$line" || fail "$uri: $(calls | grep -F "response $uri " | head -n 1), want '$line'"
+    cmp -s "$run/response-$i.bin" "$page/$file" || fail "$uri: body differs from $file"
+done
+
+case=bridge
+for post in "${posts[@]}"; do
+    message=${post% -> *}
+    want=${post##* -> }
+    number=${message#*$tab}
+    number=${number%% *}
+    # The replies that follow this post, up to the next post.
+    replies=$(calls | sed -n "/^post $(printf '%s' "$message" | sed 's/[][\/.*^$]/\\&/g')\$/,/^post /p" | grep '^reply ' || true)
+    if [[ -z $want ]]; then
+        [[ -z $replies ]] || fail "'$message' was answered: $replies"
+    else
+        [[ $replies == "reply $want" ]] || fail "'$message': '$replies', want 'reply $want'"
+    fi
+done
+
+case=new-window
+calls | grep -Fxq "new-window put_Handled 1" || fail "the new window was not marked handled"
+
+case=resize
+size=$(calls | sed -n 's/^resized client //p')
+bounds=$(calls | grep '^controller put_Bounds' | tail -n 1)
+[[ -n $size && $bounds == "controller put_Bounds 0 0 $size" ]] || fail "after resizing to $size: $bounds"
+
+case=profile
+# The loader's variable names the profile folder.
+WEBVIEW2_USER_DATA_FOLDER='C:\profile' start
+calls | head -n 1 | grep -Fxq 'create check 1 kind 1 profile C:\profile options null' ||
+    fail "$(calls | head -n 1)"
+
+wineserver -k 2>/dev/null
+echo "korvena.exe with the stand-in runtime: $failures failure(s)"
+[[ $failures -eq 0 ]]
