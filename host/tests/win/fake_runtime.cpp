@@ -5,7 +5,8 @@
 // the test puts in that folder: requests.txt (one URI a line) for the application origin, and
 // posts.txt (source URI, a tab, the message; {KEY} stands for the invoke key that the shell's
 // script received) for the bridge. It then asks for a new window, resizes the window and closes
-// it. Callbacks come later on korvena's own message loop, as the runtime's do.
+// it once every post is answered. Callbacks come later on korvena's own message loop, as the
+// runtime's do.
 
 #include <windows.h>
 
@@ -240,6 +241,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) override {
         record("reply " + narrow(message));
+        if (++replies_ == replies_due_ && played_) close_window();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
@@ -299,7 +301,12 @@ private:
             ++number;
             args->Release();
         }
-        for (const std::string& line : read_lines(L"posts.txt")) {
+        const std::vector<std::string> posts = read_lines(L"posts.txt");
+        // Every numbered post is answered once: with its reply, or its number alone when the
+        // host drops it. Some answers come later, from the host's worker threads.
+        for (const std::string& line : posts)
+            if (line.find(' ') != std::string::npos) ++replies_due_;
+        for (const std::string& line : posts) {
             size_t tab = line.find('\t');
             std::string message = line.substr(tab + 1);
             if (size_t at = message.find("{KEY}"); at != std::string::npos)
@@ -326,6 +333,19 @@ private:
         GetClientRect(g_parent, &client);
         record("resized client " + std::to_string(client.right) + "x" +
                std::to_string(client.bottom));
+        played_ = true;
+        if (replies_ >= replies_due_) close_window();
+        // Answers that never come must not keep the window open for ever.
+        SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            KillTimer(nullptr, timer);
+            record("closing without every answer");
+            PostMessageW(g_parent, WM_CLOSE, 0, 0);
+        });
+    }
+
+    void close_window() {
+        if (closing_) return;
+        closing_ = true;
         later([] { PostMessageW(g_parent, WM_CLOSE, 0, 0); });
     }
 
@@ -333,6 +353,10 @@ private:
     std::wstring source_;
     std::string key_;
     size_t scripts_ = 0;
+    size_t replies_ = 0;
+    size_t replies_due_ = 0;
+    bool played_ = false;
+    bool closing_ = false;
     std::vector<IUnknown*> messages_, new_windows_, resources_;
 };
 

@@ -13,6 +13,9 @@ run=$work/run
 mkdir -p "$work"
 export WINEPREFIX=$prefix WINEDEBUG=-all
 "$wine_run" "$prefix" wineboot --init >/dev/null 2>&1
+# The default handler of https links: a command that writes down what it was given.
+opened=$prefix/drive_c/opened.txt
+wine reg add 'HKCR\https\shell\open\command' /ve /d 'C:\windows\system32\cmd.exe /c echo %1>C:\opened.txt' /f >/dev/null 2>&1
 
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
@@ -42,6 +45,7 @@ requests=(
 # number alone for a call the host drops (the page forgets it; it never settles), or nothing.
 tab=$'\t'
 posts=(
+    "https://example.com/${tab}9 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> 9 {\"error\":\"Command greet not allowed by ACL\"}"
     "$origin/${tab}1 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"World\"}} -> 1 {\"ok\":\"Hello, World! $greeting\"}"
     "$origin/${tab}2 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"\"}} -> 2 {\"ok\":\"Hello, ! $greeting\"}"
     "$origin/${tab}3 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{}} -> 3 {\"error\":\"${invalid}command greet missing required key name\"}"
@@ -51,13 +55,14 @@ posts=(
     "$origin/${tab}7 not a call -> 7"
     "$origin/${tab}8 {\"key\":\"{KEY}\",\"cmd\":5} -> 8 {\"error\":\"the post is not a command call\"}"
     "$origin/${tab}no-number -> "
-    "https://example.com/${tab}9 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> 9 {\"error\":\"Command greet not allowed by ACL\"}"
+    "$origin/${tab}10 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"https://example.com/korvena?page=1\"}} -> 10 {\"ok\":null}"
+    "$origin/${tab}11 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"file:///C:/windows\"}} -> 11 {\"error\":\"Not allowed to open url file:///C:/windows\"}"
 )
 
 # One run of korvena.exe with the stand-in runtime and the tables; the calls it made are left
 # in $run/calls.txt.
 start() {
-    rm -rf "$run"
+    rm -rf "$run" "$opened"
     mkdir -p "$run"
     local request post
     for request in "${requests[@]}"; do echo "${request%%|*}" >>"$run/requests.txt"; done
@@ -134,14 +139,19 @@ for post in "${posts[@]}"; do
     want=${post##* -> }
     number=${message#*$tab}
     number=${number%% *}
-    # The replies that follow this post, up to the next post.
-    replies=$(calls | sed -n "/^post $(printf '%s' "$message" | sed 's/[][\/.*^$]/\\&/g')\$/,/^post /p" | grep '^reply ' || true)
+    # Replies bring their post's number back; some come later than the next post.
+    replies=$(calls | grep -E "^reply $number( |\$)")
     if [[ -z $want ]]; then
         [[ -z $replies ]] || fail "'$message' was answered: $replies"
     else
         [[ $replies == "reply $want" ]] || fail "'$message': '$replies', want 'reply $want'"
     fi
 done
+
+case=opener
+# The link the page handed to the opener reached the system's default handler, as given.
+[[ $(tr -d '\r' <"$opened" 2>/dev/null) == "https://example.com/korvena?page=1" ]] ||
+    fail "the handler was given: $(cat "$opened" 2>/dev/null)"
 
 case=new-window
 calls | grep -Fxq "new-window put_Handled 1" || fail "the new window was not marked handled"
