@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,12 @@ using namespace wv2;
 
 constexpr UINT_PTR kSubclassId = 1;
 
-std::string hresult_text(HRESULT result) { return os_error_text(static_cast<DWORD>(result)); }
+// The runtime's failures are COM result codes, which the system often has no text for.
+std::string hresult_text(HRESULT result) {
+    char text[32];
+    std::snprintf(text, sizeof text, "HRESULT 0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
 
 // "scheme://host[:port]" of a URI as the runtime reports it, or "null" when it has no host.
 std::string origin_of(std::string_view uri) {

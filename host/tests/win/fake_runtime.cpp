@@ -5,8 +5,8 @@
 // the test puts in that folder: requests.txt (one URI a line) for the application origin, and
 // posts.txt (source URI, a tab, the message; {KEY} stands for the invoke key that the shell's
 // script received) for the bridge. It then asks for a new window, resizes the window and closes
-// it once every post is answered. Callbacks come later on korvena's own message loop, as the
-// runtime's do.
+// it once every post is answered. KORVENA_FAKE_RUNTIME_FAIL makes a step of the creation fail.
+// Callbacks come later on korvena's own message loop, as the runtime's do.
 
 #include <windows.h>
 
@@ -25,6 +25,14 @@ namespace {
 
 std::filesystem::path g_folder;
 HWND g_parent = nullptr;
+
+// Whether the test asks for the creation of `step` ("environment" or "controller") to fail,
+// through KORVENA_FAKE_RUNTIME_FAIL.
+bool fails(const wchar_t* step) {
+    wchar_t failing[32] = {};
+    GetEnvironmentVariableW(L"KORVENA_FAKE_RUNTIME_FAIL", failing, 32);
+    return wcscmp(failing, step) == 0;
+}
 
 std::string narrow(std::wstring_view text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
@@ -410,6 +418,11 @@ public:
         done->AddRef();
         AddRef();  // the controller's web view keeps its environment
         later([this, done] {
+            if (fails(L"controller")) {
+                done->Invoke(E_ABORT, nullptr);
+                done->Release();
+                return;
+            }
             auto* controller = new Controller(this);
             done->Invoke(S_OK, controller);
             controller->Release();
@@ -449,6 +462,11 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
            (options ? "given" : "null"));
     done->AddRef();
     later([done] {
+        if (fails(L"environment")) {
+            done->Invoke(E_FAIL, nullptr);
+            done->Release();
+            return;
+        }
         auto* environment = new Environment();
         done->Invoke(S_OK, environment);
         environment->Release();

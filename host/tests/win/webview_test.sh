@@ -167,6 +167,20 @@ WEBVIEW2_USER_DATA_FOLDER='C:\profile' start
 calls | head -n 1 | grep -Fxq 'create check 1 kind 1 profile C:\profile options null' ||
     fail "$(calls | head -n 1)"
 
+# A runtime that cannot make the environment or the web view: a start-up failure that says so.
+for step in "environment:the web view's environment could not be created: HRESULT 0x80004005" \
+            "controller:the web view could not be created: HRESULT 0x80004004"; do
+    case=failing-${step%%:*}
+    rm -rf "$run"
+    mkdir -p "$run"
+    KORVENA_FAKE_RUNTIME_FAIL=${step%%:*} KORVENA_FAKE_RUNTIME_DIR=$(winepath -w "$run" 2>/dev/null) \
+        WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=$(winepath -w "$runtime" 2>/dev/null) \
+        timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
+    status=$?
+    [[ $status -eq 101 ]] || fail "status $status, want 101"
+    [[ $(sed -n 2p "$work/stderr.txt") == "Failed to setup app: ${step#*:}" ]] || fail "stderr: $(cat "$work/stderr.txt")"
+done
+
 wineserver -k 2>/dev/null
 echo "korvena.exe with the stand-in runtime: $failures failure(s)"
 [[ $failures -eq 0 ]]
