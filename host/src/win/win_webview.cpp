@@ -175,6 +175,7 @@ private:
         if (auto set = apply_settings(); !set) return fail(set.error().message);
         fit_to_window();
         controller_->put_IsVisible(config_.visible);
+        keep_drops();
         if (auto connected = connect(); !connected) return fail(connected.error().message);
         add_scripts();
         if (config_.focus) controller_->MoveFocus(kMoveFocusProgrammatic);
@@ -191,6 +192,18 @@ private:
         if (FAILED(result))
             return Error{"the web view's settings could not be made: " + hresult_text(result)};
         return Unit{};
+    }
+
+    // Files, links and text dragged onto the window are the shell's: left to the web view, a
+    // dropped file would be loaded in place of the page, and the drawing lost with it. A runtime
+    // too old to be told so keeps its own handling.
+    void keep_drops() {
+        if (!config_.drag_drop_enabled) return;
+        ComPtr<ICoreWebView2Controller4> controller;
+        if (SUCCEEDED(
+                controller_->QueryInterface(ICoreWebView2Controller4::kIid,
+                                            reinterpret_cast<void**>(controller.GetAddressOf()))))
+            controller->put_AllowExternalDrop(FALSE);
     }
 
     Result<Unit> connect() {

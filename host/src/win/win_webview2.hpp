@@ -109,6 +109,25 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) = 0;
 };
 
+// Later versions of the controller, each adding slots after the last: the second two, the
+// third eight, the fourth the handling of what is dropped onto the web view from outside.
+struct ICoreWebView2Controller4 : ICoreWebView2Controller {
+    static constexpr IID kIid = {
+        0x97d418d5, 0xa426, 0x4e49, {0xa1, 0x51, 0xe1, 0xa1, 0x0f, 0x32, 0x7d, 0x9e}};
+    KORVENA_WV2_SLOT(get_DefaultBackgroundColor)
+    KORVENA_WV2_SLOT(put_DefaultBackgroundColor)
+    KORVENA_WV2_SLOT(get_RasterizationScale)
+    KORVENA_WV2_SLOT(put_RasterizationScale)
+    KORVENA_WV2_SLOT(get_ShouldDetectMonitorScaleChanges)
+    KORVENA_WV2_SLOT(put_ShouldDetectMonitorScaleChanges)
+    KORVENA_WV2_SLOT(add_RasterizationScaleChanged)
+    KORVENA_WV2_SLOT(remove_RasterizationScaleChanged)
+    KORVENA_WV2_SLOT(get_BoundsMode)
+    KORVENA_WV2_SLOT(put_BoundsMode)
+    KORVENA_WV2_SLOT(get_AllowExternalDrop)
+    virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) = 0;
+};
+
 struct ICoreWebView2Settings : IUnknown {
     static constexpr IID kIid = {
         0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};

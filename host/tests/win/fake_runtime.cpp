@@ -368,11 +368,22 @@ private:
     std::vector<IUnknown*> messages_, new_windows_, resources_;
 };
 
-class Controller : public Object<ICoreWebView2Controller> {
+class Controller : public Object<ICoreWebView2Controller4> {
 public:
     explicit Controller(Environment* environment)
         : Object("controller"), view_(new WebView(environment)) {}
     ~Controller() override { view_->Release(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!IsEqualIID(iid, ICoreWebView2Controller::kIid))
+            return Object::QueryInterface(iid, object);
+        *object = static_cast<ICoreWebView2Controller*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+        record("controller put_AllowExternalDrop " + std::to_string(allow));
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
         record("controller put_IsVisible " + std::to_string(visible));
         return S_OK;

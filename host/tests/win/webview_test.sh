@@ -94,6 +94,7 @@ expected=(
     "settings IsWebMessageEnabled 1"
     "controller put_Bounds 0 0 800x600"
     "controller put_IsVisible 1"
+    "controller put_AllowExternalDrop 0"
     "filter $origin/* 0"
     "handler WebResourceRequested"
     "handler WebMessageReceived"
