@@ -9,6 +9,8 @@
 #include "../app.hpp"
 #include "../app_info.hpp"
 #include "../bridge.hpp"
+#include "../path_service.hpp"
+#include "win_folders.hpp"
 #include "win_icon.hpp"
 #include "win_missing_runtime.hpp"
 #include "win_runtime_finder.hpp"
@@ -27,9 +29,13 @@ constexpr UINT kLoopReady = WM_APP + 2;
 struct LoopState {
     explicit LoopState(App& app)
         : app(app),
+          paths([&app](std::string_view folder) {
+              return win::system_folder(folder, app.context().identity.identifier);
+          }),
           app_info(app.context().identity),
           bridge(std::string(win::kAppOrigin), app.builder().invoke_key, app.context().permissions,
                  app.builder().command_handler) {
+        bridge.add_service(paths);
         bridge.add_service(app_info);
         for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
     }
@@ -39,6 +45,7 @@ struct LoopState {
     int open_windows = 0;
     std::optional<Error> setup_error;
     std::optional<int> exit_code;
+    PathService paths;
     AppInfo app_info;
     Bridge bridge;
 };
