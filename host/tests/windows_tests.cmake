@@ -49,6 +49,6 @@ set_target_properties(fake_webview_runtime PROPERTIES
 add_test(NAME windows.webview
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
                  ${CMAKE_CURRENT_SOURCE_DIR}/win/webview_test.sh $<TARGET_FILE:korvena> ${FAKE_RUNTIME_DIR}
-                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/webview-test
+                 $<TARGET_FILE:url_recorder> ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/webview-test
                  ${PROJECT_SOURCE_DIR}/src)
 set_tests_properties(windows.webview PROPERTIES TIMEOUT 600)

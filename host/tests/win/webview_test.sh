@@ -4,21 +4,18 @@
 # from the tables below: the requests a page makes of the application origin, and the posts
 # its scripts make on the bridge. korvena is pointed at it the way a fixed runtime is given.
 #
-# Usage (under xvfb-run): webview_test.sh korvena.exe runtime-folder wine-run.sh work-folder page-folder
+# Usage (under xvfb-run):
+#   webview_test.sh korvena.exe runtime-folder url_recorder.exe wine-run.sh work-folder page-folder
 set -uo pipefail
 
-exe=$1 runtime=$2 wine_run=$3 work=$4 page=$5
-prefix=$work/wineprefix
+exe=$1 runtime=$2 recorder=$3 wine_run=$4 work=$5 page=$6
+source "$(dirname "$0")/wine_cases.sh"
 run=$work/run
-mkdir -p "$work"
-export WINEPREFIX=$prefix WINEDEBUG=-all
-"$wine_run" "$prefix" wineboot --init >/dev/null 2>&1
-# The default handler of https links: a command that writes down what it was given.
-opened=$prefix/drive_c/opened.txt
-wine reg add 'HKCR\https\shell\open\command' /ve /d 'C:\windows\system32\cmd.exe /c echo %1>C:\opened.txt' /f >/dev/null 2>&1
 
-failures=0
-fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
+# The default handler of https links: a recorder that writes down the URLs it is given.
+opened=$work/opened.txt
+wine reg add 'HKLM\Software\Classes\https\shell\open\command' /ve /f \
+    /d "\"$(winepath -w "$recorder")\" \"$(winepath -w "$opened")\" \"%1\"" >/dev/null 2>&1
 
 origin=http://korvena.localhost
 greeting="This greeting came from korvena's native host!"
@@ -55,6 +52,7 @@ posts=(
     "$origin/${tab}7 not a call -> 7"
     "$origin/${tab}8 {\"key\":\"{KEY}\",\"cmd\":5} -> 8 {\"error\":\"the post is not a command call\"}"
     "$origin/${tab}no-number -> "
+    "$origin/${tab}12 {\"key\":\"{KEY}\",\"cmd\":\"plugin:path|join\",\"args\":{\"paths\":[\"a\",\"b\"]}} -> 12 {\"ok\":\"a\\\\b\"}"
     "$origin/${tab}10 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"https://example.com/korvena?page=1\"}} -> 10 {\"ok\":null}"
     "$origin/${tab}11 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"file:///C:/windows\"}} -> 11 {\"error\":\"Not allowed to open url file:///C:/windows\"}"
 )
@@ -151,7 +149,9 @@ done
 
 case=opener
 # The link the page handed to the opener reached the system's default handler, as given.
-[[ $(tr -d '\r' <"$opened" 2>/dev/null) == "https://example.com/korvena?page=1" ]] ||
+# The handler runs on its own: wait until it has written its line.
+for _ in $(seq 60); do [[ -s $opened ]] && break; sleep 0.5; done
+[[ $(cat "$opened" 2>/dev/null) == "https://example.com/korvena?page=1" ]] ||
     fail "the handler was given: $(cat "$opened" 2>/dev/null)"
 
 case=new-window
@@ -182,6 +182,4 @@ for step in "environment:the web view's environment could not be created: HRESUL
     [[ $(sed -n 2p "$work/stderr.txt") == "Failed to setup app: ${step#*:}" ]] || fail "stderr: $(cat "$work/stderr.txt")"
 done
 
-wineserver -k 2>/dev/null
-echo "korvena.exe with the stand-in runtime: $failures failure(s)"
-[[ $failures -eq 0 ]]
+finish "korvena.exe with the stand-in runtime"
