@@ -207,47 +207,38 @@ private:
     }
 
     Result<Unit> connect() {
-        std::weak_ptr<Webview> self = weak_from_this();
-        EventRegistrationToken token;
         std::wstring filter = widen(std::string(kAppOrigin) + "/*");
         HRESULT result =
             view_->AddWebResourceRequestedFilter(filter.c_str(), kWebResourceContextAll);
         if (SUCCEEDED(result))
-            result = view_->add_WebResourceRequested(
-                make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
-                    std::function<HRESULT(ICoreWebView2*,
-                                          ICoreWebView2WebResourceRequestedEventArgs*)>(
-                        [self](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-                            auto view = self.lock();
-                            return view ? view->answer_request(args) : S_OK;
-                        }))
-                    .Get(),
-                &token);
+            result = listen(&ICoreWebView2::add_WebResourceRequested, &Webview::answer_request);
         if (SUCCEEDED(result))
-            result = view_->add_WebMessageReceived(
-                make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-                    std::function<HRESULT(ICoreWebView2*,
-                                          ICoreWebView2WebMessageReceivedEventArgs*)>(
-                        [self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                            if (auto view = self.lock()) view->receive_post(args);
-                            return S_OK;
-                        }))
-                    .Get(),
-                &token);
-        // Requests for new windows are dropped: no second window opens and a script gets none.
+            result = listen(&ICoreWebView2::add_WebMessageReceived, &Webview::receive_post);
         if (SUCCEEDED(result))
-            result = view_->add_NewWindowRequested(
-                make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
-                    std::function<HRESULT(ICoreWebView2*,
-                                          ICoreWebView2NewWindowRequestedEventArgs*)>(
-                        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                            return args->put_Handled(TRUE);
-                        }))
-                    .Get(),
-                &token);
+            result = listen(&ICoreWebView2::add_NewWindowRequested, &Webview::drop_new_window);
         if (FAILED(result))
             return Error{"the web view's handlers could not be added: " + hresult_text(result)};
         return Unit{};
+    }
+
+    // Has `run` answer one of the web view's events for as long as this web view lives.
+    template <class Handler, class Args>
+    HRESULT listen(HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(Handler*,
+                                                                   EventRegistrationToken*),
+                   HRESULT (Webview::*run)(Args*)) {
+        std::weak_ptr<Webview> self = weak_from_this();
+        auto handler = make_handler<Handler>(
+            std::function<HRESULT(ICoreWebView2*, Args*)>([self, run](ICoreWebView2*, Args* args) {
+                auto view = self.lock();
+                return view ? (view.get()->*run)(args) : S_OK;
+            }));
+        EventRegistrationToken token;
+        return (view_.Get()->*add)(handler.Get(), &token);
+    }
+
+    // Requests for new windows are dropped: no second window opens and a script gets none.
+    HRESULT drop_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+        return args->put_Handled(TRUE);
     }
 
     // The page is loaded once every global script is in place, so that its first document
@@ -345,16 +336,16 @@ private:
         bool answered_ = false;
     };
 
-    void receive_post(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    HRESULT receive_post(ICoreWebView2WebMessageReceivedEventArgs* args) {
         LPWSTR source = nullptr;
         LPWSTR message = nullptr;
-        if (FAILED(args->get_Source(&source))) return;
+        if (FAILED(args->get_Source(&source))) return S_OK;
         std::string origin = origin_of(narrow(take_co_text(source)));
         // A post of anything but text carries no call.
-        if (FAILED(args->TryGetWebMessageAsString(&message))) return;
+        if (FAILED(args->TryGetWebMessageAsString(&message))) return S_OK;
         std::string text = narrow(take_co_text(message));
         size_t space = text.find(' ');
-        if (space == std::string::npos) return;
+        if (space == std::string::npos) return S_OK;
         auto pending =
             std::make_shared<PendingReply>(weak_from_this(), text.substr(0, space), origin);
         Respond respond = [pending](Reply answer) { pending->send(std::move(answer)); };
@@ -362,6 +353,7 @@ private:
         text.clear();
         text.shrink_to_fit();
         if (incoming) parts_.bridge.dispatch(*incoming, {config_.label, origin}, respond);
+        return S_OK;
     }
 
     HWND window_;
