@@ -27,6 +27,10 @@ if(NOT DEFINED KORVENA_APP_ID)
   set(KORVENA_APP_ID "org.tessnoriel.korvena")
 endif()
 
+# The installer kind's data section stays in the program whether or not its services are built
+# in (host/src/installer_kind.cpp).
+target_link_options(korvena PRIVATE LINKER:--undefined=kInstallerKind)
+
 if(WIN32)
   target_sources(korvena PRIVATE ${KORVENA_SOURCE_ROOT}/host/windows/korvena.rc)
   # The manifest lives in the resource script; a second one from the linker

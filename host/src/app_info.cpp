@@ -8,7 +8,7 @@ bool AppInfo::handle(std::string_view command, const CommandCall&, const Caller&
     else if (command == "version") respond(Json(identity_.version));
     else if (command == "identifier") respond(Json(identity_.identifier));
     else if (command == "shell_version") respond(Json(KORVENA_SHELL_VERSION));
-    else if (command == "bundle_type") respond(Json(kInstallerKind));
+    else if (command == "bundle_type") respond(Json(std::string(kInstallerKind)));
     // Application-level listeners serve events that only mobile systems raise; this build has
     // none to deliver, so registering one is not offered.
     else return false;

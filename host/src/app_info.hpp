@@ -6,8 +6,10 @@
 
 namespace korvena {
 
-// This build is packaged for Debian; the installer kind is not part of the context.
-inline constexpr std::string_view kInstallerKind = "deb";
+// The kind of installer this build is packaged in ("deb", "MSI"), chosen when it is built. It is
+// not part of the context: it sits in a data section of its own, ".kvkind", so that packaging
+// tools and tests can read it from the executable file without starting the program.
+extern "C" [[gnu::section(".kvkind")]] const char kInstallerKind[];
 
 class AppInfo : public Plugin {
 public:
