@@ -15,7 +15,7 @@ test_packages=(
   openbox xfwm4 dbus-daemon
   chromium
   dpkg-dev desktop-file-utils appstream binutils-mingw-w64-x86-64 icoutils cpp
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 wixl msitools
 )
 
 packages=("${build_packages[@]}")

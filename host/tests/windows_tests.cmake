@@ -52,3 +52,9 @@ add_test(NAME windows.webview
                  $<TARGET_FILE:url_recorder> ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/webview-test
                  ${PROJECT_SOURCE_DIR}/src)
 set_tests_properties(windows.webview PROPERTIES TIMEOUT 600)
+
+# The installer built from this korvena.exe, installed, upgraded and removed under Wine.
+add_test(NAME windows.msi
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win/msi_test.sh $<TARGET_FILE_DIR:korvena> ${CMAKE_CURRENT_BINARY_DIR}/msi-test)
+set_tests_properties(windows.msi PROPERTIES TIMEOUT 600)
