@@ -1,9 +1,9 @@
 #include "opener.hpp"
 
 #include <filesystem>
-#include <system_error>
 
 #include "command_args.hpp"
+#include "platform.hpp"
 #include "utf8.hpp"
 
 namespace korvena {
@@ -14,9 +14,9 @@ Result<std::map<std::string, std::vector<std::string>>> group_by_folder(
     // reported as missing wherever it stands in the list.
     std::vector<std::filesystem::path> canonical;
     for (const std::string& given : paths) {
-        std::error_code error;
-        canonical.push_back(std::filesystem::canonical(path_from_utf8(given), error));
-        if (error) return Error{error.message()};
+        auto path = canonical_path(given);
+        if (!path) return path.error();
+        canonical.push_back(path_from_utf8(path.value()));
     }
     std::map<std::string, std::vector<std::string>> folders;
     for (const std::filesystem::path& path : canonical) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.hpp"
+
 namespace korvena {
 
 // Why a thread did not run to its end: it could not be started, or waiting for it failed.
@@ -30,5 +32,10 @@ bool fill_from_system_random(std::span<std::uint8_t> bytes);
 // Writes `text` to the standard error stream. A process started from the desktop has none:
 // the text is then dropped without any other effect.
 void write_to_standard_error(std::string_view text);
+
+// The absolute, canonical form of the UTF-8 path `path`, with every link followed, in the form
+// other programs read best (on Windows without the extended-length prefix where the path can
+// do without it); or the system's own text for why there is none, such as a missing file.
+Result<std::string> canonical_path(std::string_view path);
 
 }  // namespace korvena

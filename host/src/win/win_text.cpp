@@ -21,19 +21,25 @@ std::string narrow(std::wstring_view utf16) {
     return text;
 }
 
-std::string os_error_text(DWORD code) {
+std::string system_message(DWORD code) {
     wchar_t* buffer = nullptr;
     DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring message(buffer ? buffer : L"", length);
     LocalFree(buffer);
-    // The system's messages end with a full stop and a line break; the report adds its own.
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    if (!message.empty() && message.back() == L'.') message.pop_back();
-    return narrow(message) + " (os error " + std::to_string(code) + ")";
+    if (message.empty()) return "Unknown error " + std::to_string(code);
+    return narrow(message);
+}
+
+std::string os_error_text(DWORD code) {
+    std::string message = system_message(code);
+    // The system's messages end with a full stop; the report adds its own code after it.
+    if (message.ends_with('.')) message.pop_back();
+    return message + " (os error " + std::to_string(code) + ")";
 }
 
 }  // namespace korvena::win

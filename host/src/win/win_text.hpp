@@ -11,6 +11,10 @@ namespace korvena::win {
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
+// The system's message for an error code, as the system words it ("The system cannot find the
+// file specified."), without the line break that ends it.
+std::string system_message(DWORD code);
+
 // The system's message for an error code, as "<message> (os error <code>)".
 std::string os_error_text(DWORD code);
 

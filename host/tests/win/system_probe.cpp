@@ -7,6 +7,7 @@
 //   system_probe show_in_folder FOLDER    the shell's side of revealing alone, for a folder that
 //                                         is gone by the time the shell is asked
 //   system_probe resolve_directory NAME   where the path service finds the folder NAME
+//   system_probe canonical PATH           the canonical form of PATH, as the opener sees it
 //
 // A text reply is printed as it stands, any other as JSON, an error as "error: " and its text.
 
@@ -23,6 +24,7 @@
 #include "invoke_key.hpp"
 #include "opener.hpp"
 #include "path_service.hpp"
+#include "platform.hpp"
 #include "win/win_folders.hpp"
 #include "win/win_text.hpp"
 
@@ -74,6 +76,9 @@ int wmain(int argc, wchar_t** argv) {
             return win::system_folder(folder, context.identity.identifier);
         });
         answer = call(paths, "resolve_directory", {{"directory", argument}});
+    } else if (what == L"canonical") {
+        auto canonical = canonical_path(argument);
+        answer = canonical ? canonical.value() : "error: " + canonical.error().message;
     } else if (what == L"show_in_folder") {
         std::shared_ptr<OpenerSystem> system = platform_opener_system();
         answer = await_reply([&](const Respond& respond) {
@@ -90,7 +95,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!answer) {
         std::fprintf(stderr,
                      "usage: system_probe key | open_url URL | reveal_item_in_dir PATH | "
-                     "show_in_folder FOLDER | resolve_directory NAME\n");
+                     "show_in_folder FOLDER | resolve_directory NAME | canonical PATH\n");
         return 2;
     }
     std::printf("%s\n", answer->c_str());
