@@ -7,6 +7,7 @@
 
 #include "context.hpp"
 #include "opener.hpp"
+#include "platform.hpp"
 
 using namespace korvena;
 namespace fs = std::filesystem;
@@ -165,6 +166,16 @@ TEST(Opener, RevealsCanonicalPathsGroupedByFolder) {
 TEST(Opener, RefusesPathsItCannotReveal) {
     OpenerHost host;
     const std::string missing = "/no/such/korvena/path";
+    // Cut at its NUL, this would be a folder that exists.
+    const std::string nul_inside("/tmp\0/no/such", 13);
+#ifdef _WIN32
+    // The system's message table words these; windows.system checks its words under Wine.
+    const std::string not_found = canonical_path(missing).error().message;
+    const std::string bad_name = canonical_path(nul_inside).error().message;
+#else
+    const std::string not_found = "No such file or directory";
+    const std::string bad_name = "Invalid argument";
+#endif
     const std::string no_parent =
         "error: Path doesn't have a parent: " + fs::canonical("/").string();
     struct Case {
@@ -173,9 +184,10 @@ TEST(Opener, RefusesPathsItCannotReveal) {
     };
     const Case cases[] = {
         {{{"paths", {"/"}}}, no_parent},
-        {{{"paths", {missing}}}, "error: No such file or directory"},
+        {{{"paths", {missing}}}, "error: " + not_found},
+        {{{"paths", {nul_inside}}}, "error: " + bad_name},
         // Every path is checked for existence before any for its parent.
-        {{{"paths", {"/", missing}}}, "error: No such file or directory"},
+        {{{"paths", {"/", missing}}}, "error: " + not_found},
         {{{"paths", {"/tmp", "/"}}}, no_parent},
         {{{"paths", "/tmp"}},
          "error: invalid args `paths` for command `reveal_item_in_dir`: invalid type: string "

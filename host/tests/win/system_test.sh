@@ -79,6 +79,46 @@ for row in "${reveal_failures[@]}"; do
     [[ $answer == "$expected" ]] || fail "answer '$answer'"
 done
 
+# Revealing starts from each path's canonical form, as the system names the file: links
+# followed, its own spelling, and without the extended-length prefix "\\?\" where a plain
+# path names the same file. A path that is not there fails with the system's own message: Wine
+# words its messages its own way ("File not found." where Windows says "The system cannot find
+# the file specified.").
+canon=$prefix/drive_c/canon
+mkdir -p "$canon/shown" "$canon/con"
+touch "$canon/shown/item.txt"
+ln -sfn shown/item.txt "$canon/link.txt"
+ln -sfn shown "$canon/folder-link"
+canonical_cases=(
+    'C:\canon\shown\item.txt|C:\canon\shown\item.txt'
+    'c:/CANON/Shown/../shown/ITEM.TXT|C:\canon\shown\item.txt'
+    'C:\canon\shown\|C:\canon\shown'
+    'C:\canon\link.txt|C:\canon\shown\item.txt'
+    'C:\canon\folder-link|C:\canon\shown'
+    '\\?\C:\canon\shown|C:\canon\shown'
+    'C:\|C:\'
+    # A folder named like a device: as a plain path, "C:\canon\con" is the console.
+    '\\?\C:\canon\con|\\?\C:\canon\con'
+    'C:\canon\missing.txt|error: File not found.'
+    'C:\nowhere\item.txt|error: Path not found.'
+)
+for row in "${canonical_cases[@]}"; do
+    IFS='|' read -r path expected <<<"$row"
+    case="canonical $path"
+    answer=$(ask canonical "$path")
+    [[ $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
+done
+reveal_refusals=(
+    'C:\canon\missing.txt|error: File not found.'
+    "C:\\|error: Path doesn't have a parent: C:\\"
+)
+for row in "${reveal_refusals[@]}"; do
+    IFS='|' read -r path expected <<<"$row"
+    case="reveal_item_in_dir $path"
+    answer=$(ask reveal_item_in_dir "$path")
+    [[ $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
+done
+
 # The path service's folders are the shell's known folders: where the prefix's own environment
 # puts the user's profile and application data, and nothing for a folder Windows does not have.
 declare -A environment
