@@ -16,6 +16,18 @@ ask() {
     tr -d '\r' <"$work/answer.txt"
 }
 
+# Asks the probe COMMAND with the argument of each "argument|answer" row, and checks the answer.
+expect_answers() {
+    local command=$1 row argument expected
+    shift
+    for row in "$@"; do
+        IFS='|' read -r argument expected <<<"$row"
+        case="$command $argument"
+        answer=$(ask "$command" "$argument")
+        [[ $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
+    done
+}
+
 # The invoke key comes from ProcessPrng where the system folder has bcryptprimitives.dll: the
 # stand-in's pattern shows through. Without it (Wine's own state), the preferred generator of
 # BCryptGenRandom gives a fresh key each time.
@@ -68,16 +80,9 @@ answer=$(ask reveal_item_in_dir "$(winepath -w "$work/reveal/shown/item.txt")")
 [[ $answer == null ]] || fail "answer '$answer'"
 timeout 30 xdotool search --sync --onlyvisible --name '^shown$' >/dev/null 2>&1 ||
     fail "no file-manager window on the folder"
-reveal_failures=(
-    "C:\nowhere|error: Failed to convert path 'C:\nowhere' to ITEMIDLIST"
+expect_answers show_in_folder \
+    "C:\nowhere|error: Failed to convert path 'C:\nowhere' to ITEMIDLIST" \
     "C:\windows|error: Failed to convert path 'C:\windows\item' to ITEMIDLIST"
-)
-for row in "${reveal_failures[@]}"; do
-    IFS='|' read -r folder expected <<<"$row"
-    case="show_in_folder $folder"
-    answer=$(ask show_in_folder "$folder")
-    [[ $answer == "$expected" ]] || fail "answer '$answer'"
-done
 
 # Revealing starts from each path's canonical form, as the system names the file: links
 # followed, its own spelling, and without the extended-length prefix "\\?\" where a plain
@@ -102,22 +107,10 @@ canonical_cases=(
     'C:\canon\missing.txt|error: File not found.'
     'C:\nowhere\item.txt|error: Path not found.'
 )
-for row in "${canonical_cases[@]}"; do
-    IFS='|' read -r path expected <<<"$row"
-    case="canonical $path"
-    answer=$(ask canonical "$path")
-    [[ $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
-done
-reveal_refusals=(
-    'C:\canon\missing.txt|error: File not found.'
+expect_answers canonical "${canonical_cases[@]}"
+expect_answers reveal_item_in_dir \
+    'C:\canon\missing.txt|error: File not found.' \
     "C:\\|error: Path doesn't have a parent: C:\\"
-)
-for row in "${reveal_refusals[@]}"; do
-    IFS='|' read -r path expected <<<"$row"
-    case="reveal_item_in_dir $path"
-    answer=$(ask reveal_item_in_dir "$path")
-    [[ $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
-done
 
 # The path service's folders are the shell's known folders: where the prefix's own environment
 # puts the user's profile and application data, and nothing for a folder Windows does not have.
