@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "event_service.hpp"
+#include "plugin_call.hpp"
 
 using namespace korvena;
 
@@ -20,13 +21,7 @@ struct EventHost {
         }};
 
     std::string call(std::string_view command, Json args, std::string window = "main") {
-        std::string seen = "(no answer)";
-        bool known = events.handle(command, CommandCall{std::string(command), std::move(args)},
-                                   {std::move(window), "korvena://localhost"}, [&](Reply reply) {
-                                       seen = reply ? reply.value().dump()
-                                                    : "error: " + reply.error().message;
-                                   });
-        return known ? seen : "(unknown command)";
+        return call_plugin(events, command, std::move(args), std::move(window));
     }
 };
 

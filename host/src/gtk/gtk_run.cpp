@@ -13,6 +13,7 @@
 #include "../bridge.hpp"
 #include "../event_service.hpp"
 #include "../path_service.hpp"
+#include "../window_service.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_downloads.hpp"
 #include "gtk_folders.hpp"
@@ -20,7 +21,6 @@
 #include "gtk_ptr.hpp"
 #include "gtk_scheme.hpp"
 #include "gtk_window.hpp"
-#include "gtk_window_service.hpp"
 #include "gtk_windows.hpp"
 
 // Generated with the icon bundle. Registered by hand: a bundle that registers itself from a
@@ -42,7 +42,7 @@ struct LoopState {
               return gtk::system_folder(folder, app.context().identity.identifier);
           }),
           events([this](const std::string& label, std::uint64_t handler, const Json& message) {
-              if (const gtk::ShellWindow* window = windows.find(label))
+              if (gtk::ShellWindow* window = windows.find(label))
                   gtk::call_page_callback(window->view, handler, message);
           }),
           app_info(app.context().identity),
@@ -63,8 +63,8 @@ struct LoopState {
     PathService paths;
     EventService events;
     AppInfo app_info;
-    gtk::WindowService window_service;
-    gtk::WebviewService webview_service;
+    WindowService window_service;
+    WebviewService webview_service;
     Bridge bridge;
 };
 

@@ -7,14 +7,13 @@ namespace {
 
 const Error kNoPositions{"this display server does not tell where windows are on the screen"};
 
-Json rectangle_json(const GdkRectangle& area, int scale) {
-    return {{"position", {{"x", area.x * scale}, {"y", area.y * scale}}},
-            {"size", {{"width", area.width * scale}, {"height", area.height * scale}}}};
+PixelRect physical(const GdkRectangle& area, int scale) {
+    return {{area.x * scale, area.y * scale}, {area.width * scale, area.height * scale}};
 }
 
 }  // namespace
 
-Json monitor_json(GdkMonitor* monitor) {
+Monitor describe_monitor(GdkMonitor* monitor) {
     int scale = gdk_monitor_get_scale_factor(monitor);
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
@@ -23,39 +22,39 @@ Json monitor_json(GdkMonitor* monitor) {
     const char* name = gdk_monitor_get_connector(monitor);
     if (!name) name = gdk_monitor_get_model(monitor);
 
-    Json description = rectangle_json(geometry, scale);
-    description["name"] = name ? Json(name) : Json();
-    description["scaleFactor"] = double(scale);
-    description["workArea"] = rectangle_json(work_area, scale);
-    return description;
+    return {name ? std::optional<std::string>(name) : std::nullopt, physical(geometry, scale),
+            physical(work_area, scale), double(scale)};
 }
 
-std::vector<GdkMonitor*> monitors(GdkDisplay* display) {
+std::vector<Monitor> monitors(GdkDisplay* display) {
     GListModel* list = gdk_display_get_monitors(display);
-    std::vector<GdkMonitor*> found;
+    std::vector<Monitor> found;
     for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
         auto* monitor = GDK_MONITOR(g_list_model_get_item(list, i));
-        found.push_back(monitor);
-        g_object_unref(monitor);  // the display's list keeps its own reference
+        found.push_back(describe_monitor(monitor));
+        g_object_unref(monitor);
     }
     return found;
 }
 
-GdkMonitor* primary_monitor(GdkDisplay* display) {
-    return GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_primary_monitor(display) : nullptr;
+std::optional<Monitor> primary_monitor(GdkDisplay* display) {
+    GdkMonitor* primary =
+        GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_primary_monitor(display) : nullptr;
+    if (!primary) return std::nullopt;
+    return describe_monitor(primary);
 }
 
-Result<ScreenPoint> surface_origin(GdkSurface* surface) {
+Result<PixelPoint> surface_origin(GdkSurface* surface) {
     if (!surface || !GDK_IS_X11_SURFACE(surface)) return kNoPositions;
     Display* x_display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(x_display, gdk_x11_surface_get_xid(surface), DefaultRootWindow(x_display),
                           0, 0, &x, &y, &child);
-    return ScreenPoint{x, y};
+    return PixelPoint{x, y};
 }
 
-Result<ScreenPoint> pointer_position(GdkDisplay* display) {
+Result<PixelPoint> pointer_position(GdkDisplay* display) {
     if (!GDK_IS_X11_DISPLAY(display)) return kNoPositions;
     Display* x_display = gdk_x11_display_get_xdisplay(display);
     ::Window root, child;
@@ -63,7 +62,7 @@ Result<ScreenPoint> pointer_position(GdkDisplay* display) {
     unsigned int buttons;
     XQueryPointer(x_display, DefaultRootWindow(x_display), &root, &child, &x, &y, &surface_x,
                   &surface_y, &buttons);
-    return ScreenPoint{x, y};
+    return PixelPoint{x, y};
 }
 
 }  // namespace korvena::gtk

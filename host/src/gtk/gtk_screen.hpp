@@ -4,25 +4,21 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <vector>
 
-#include "../command.hpp"
 #include "../result.hpp"
+#include "../window_service.hpp"
 
 namespace korvena::gtk {
 
-struct ScreenPoint {
-    int x, y;
-};
-
-// {name, position {x, y}, size {width, height}, scaleFactor, workArea {position, size}}
-Json monitor_json(GdkMonitor* monitor);
-std::vector<GdkMonitor*> monitors(GdkDisplay* display);
+Monitor describe_monitor(GdkMonitor* monitor);
+std::vector<Monitor> monitors(GdkDisplay* display);
 // The monitor the X server calls primary; other display servers name none.
-GdkMonitor* primary_monitor(GdkDisplay* display);
+std::optional<Monitor> primary_monitor(GdkDisplay* display);
 
 // Where the surface's top-left corner is on the screen.
-Result<ScreenPoint> surface_origin(GdkSurface* surface);
-Result<ScreenPoint> pointer_position(GdkDisplay* display);
+Result<PixelPoint> surface_origin(GdkSurface* surface);
+Result<PixelPoint> pointer_position(GdkDisplay* display);
 
 }  // namespace korvena::gtk

@@ -127,7 +127,7 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
         gtk_window_present(window);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
     }
-    return ShellWindow{&config, window, view};
+    return ShellWindow(config, window, view);
 }
 
 }  // namespace korvena::gtk

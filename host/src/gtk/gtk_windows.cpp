@@ -9,10 +9,17 @@ void Windows::add(ShellWindow window) {
     windows_.push_back(window);
 }
 
-const ShellWindow* Windows::find(std::string_view label) const {
+ShellWindow* Windows::find(std::string_view label) {
     auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const ShellWindow& w) { return w.config->label == label; });
+                              [&](const ShellWindow& w) { return w.label() == label; });
     return found == windows_.end() ? nullptr : &*found;
+}
+
+std::vector<ServiceWindow*> Windows::windows() {
+    std::vector<ServiceWindow*> open;
+    open.reserve(windows_.size());
+    for (ShellWindow& w : windows_) open.push_back(&w);
+    return open;
 }
 
 void Windows::destroy_cb(GtkWidget* widget, gpointer self) {

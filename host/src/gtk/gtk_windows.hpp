@@ -1,6 +1,6 @@
 #pragma once
-// The application's open windows by label, each with its one web view. A window leaves the
-// list when it is destroyed.
+// The application's open windows by label, each with its one web view, as GTK holds them and as
+// the window services ask about them. A window leaves the list when it is destroyed.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -10,24 +10,45 @@
 #include <vector>
 
 #include "../context.hpp"
+#include "../window_service.hpp"
 
 namespace korvena::gtk {
 
-struct ShellWindow {
+// The answers come from GTK in gtk_window_service.cpp.
+class ShellWindow : public ServiceWindow {
+public:
+    ShellWindow(const WindowConfig& config, GtkWindow* window, WebKitWebView* view)
+        : config(&config), window(window), view(view) {}
+
+    const std::string& label() const override { return config->label; }
+    std::string title() const override;
+    double scale_factor() const override;
+    Theme theme() const override;
+    bool is(WindowState state) const override;
+    void set_maximized(bool maximized) override;
+    PixelSize size(WindowArea area) const override;
+    Result<PixelPoint> position(WindowArea area) const override;
+    std::optional<Monitor> monitor() const override;
+    PixelSize webview_size() const override;
+    PixelPoint webview_position() const override;
+
     const WindowConfig* config;  // the context's record, which outlives every window
     GtkWindow* window;
     WebKitWebView* view;
 };
 
-class Windows {
+class Windows : public WindowSystem {
 public:
     Windows() = default;
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
     void add(ShellWindow window);
-    const ShellWindow* find(std::string_view label) const;
-    const std::vector<ShellWindow>& all() const { return windows_; }
+    ShellWindow* find(std::string_view label) override;
+    std::vector<ServiceWindow*> windows() override;
+    std::vector<Monitor> monitors() override;
+    std::optional<Monitor> primary_monitor() override;
+    Result<PixelPoint> cursor_position() override;
 
 private:
     static void destroy_cb(GtkWidget* widget, gpointer self);
