@@ -1,6 +1,6 @@
-// The window around the page in the real shell: the client area the page gets, drops from
-// another program, and a web process that dies. Input comes from xdotool; the drags from a
-// small GTK program of our own.
+// The window around the page in the real shell: the client area the page gets, what the window
+// queries answer, drops from another program, and a web process that dies. Input comes from
+// xdotool; the drags from a small GTK program of our own.
 
 #include <gtest/gtest.h>
 
@@ -162,6 +162,79 @@ TEST(ClientArea, IsTheWholeWebView) {
     // Asked for GTK's own title bar, the window must really have it, or this proves nothing.
     if (g_strcmp0(g_getenv("GTK_CSD"), "1") == 0)
         EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(main_window()), "csd"));
+}
+
+// The window and web view queries answer from the real window and the virtual screen (one
+// monitor of 1280 x 1024 at scale 1), read back here through xdotool where the X server
+// knows the answer.
+TEST(WindowQueries, DescribeTheWindowAndTheScreen) {
+    load_drawing_page();
+    ASSERT_EQ(run_beside_shell({"xdotool", "mousemove", "--sync", "321", "123"}), "");
+    std::string geometry = run_beside_shell({"xdotool", "getwindowgeometry", window_id()});
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(geometry.c_str(), "Window %*s Position: %d,%d", &x, &y), 2) << geometry;
+
+    nlohmann::json page = page_value(R"js(
+        const invoke = window.__KORVENA__.core.invoke;
+        const states = {};
+        for (const state of ["visible", "decorated", "resizable", "closable", "maximizable",
+                             "minimizable", "enabled", "fullscreen", "minimized", "maximized",
+                             "always_on_top"])
+            states[state] = await invoke("plugin:window|is_" + state);
+        return {
+            states,
+            theme: await invoke("plugin:window|theme"),
+            inner: await invoke("plugin:window|inner_size"),
+            outer: await invoke("plugin:window|outer_size"),
+            innerAt: await invoke("plugin:window|inner_position"),
+            outerAt: await invoke("plugin:window|outer_position"),
+            viewAt: await invoke("plugin:webview|webview_position"),
+            monitors: await invoke("plugin:window|available_monitors"),
+            current: await invoke("plugin:window|current_monitor"),
+            atPoint: await invoke("plugin:window|monitor_from_point", { x: 1279, y: 1023 }),
+            offScreen: await invoke("plugin:window|monitor_from_point", { x: 1280, y: 0 }),
+            cursor: await invoke("plugin:window|cursor_position"),
+            views: await invoke("plugin:webview|get_all_webviews"),
+        };)js");
+
+    EXPECT_EQ(page["states"], (nlohmann::json{{"visible", true},
+                                              {"decorated", true},
+                                              {"resizable", true},
+                                              {"closable", true},
+                                              {"maximizable", true},
+                                              {"minimizable", true},
+                                              {"enabled", true},
+                                              {"fullscreen", false},
+                                              {"minimized", false},
+                                              {"maximized", false},
+                                              {"always_on_top", false}}));
+    EXPECT_TRUE(page["theme"] == "light" || page["theme"] == "dark") << page["theme"];
+    EXPECT_EQ(page["inner"], (nlohmann::json{{"width", 800}, {"height", 600}}));
+    EXPECT_EQ(page["outerAt"], (nlohmann::json{{"x", x}, {"y", y}}));
+    // The client area lies inside the window.
+    const nlohmann::json &inner = page["inner"], &outer = page["outer"];
+    const nlohmann::json &inner_at = page["innerAt"], &outer_at = page["outerAt"];
+    EXPECT_GE(inner_at["x"], outer_at["x"]);
+    EXPECT_GE(inner_at["y"], outer_at["y"]);
+    EXPECT_LE(inner_at["x"].get<int>() + inner["width"].get<int>(),
+              outer_at["x"].get<int>() + outer["width"].get<int>());
+    EXPECT_LE(inner_at["y"].get<int>() + inner["height"].get<int>(),
+              outer_at["y"].get<int>() + outer["height"].get<int>());
+    EXPECT_EQ(page["viewAt"], (nlohmann::json{{"x", 0}, {"y", 0}}));
+
+    const nlohmann::json screen{{"position", {{"x", 0}, {"y", 0}}},
+                                {"size", {{"width", 1280}, {"height", 1024}}}};
+    ASSERT_EQ(page["monitors"].size(), 1u) << page["monitors"];
+    const nlohmann::json& monitor = page["monitors"][0];
+    EXPECT_EQ(monitor["position"], screen["position"]);
+    EXPECT_EQ(monitor["size"], screen["size"]);
+    EXPECT_EQ(monitor["scaleFactor"], 1.0);
+    EXPECT_EQ(page["current"], monitor);
+    EXPECT_EQ(page["atPoint"], monitor);
+    EXPECT_EQ(page["offScreen"], nullptr);
+    EXPECT_EQ(page["cursor"], (nlohmann::json{{"x", 321}, {"y", 123}}));
+    EXPECT_EQ(page["views"],
+              (nlohmann::json::array({{{"label", "main"}, {"windowLabel", "main"}}})));
 }
 
 struct Drop {
