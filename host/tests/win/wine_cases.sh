@@ -5,8 +5,11 @@
 prefix=$work/wineprefix
 mkdir -p "$work"
 export WINEPREFIX=$prefix WINEDEBUG=-all
-# The prefix is made on this display, so Wine's desktop belongs to it.
+# The prefix is made on this display, so Wine's desktop belongs to it. Its set-up goes on in
+# the background after wineboot returns (the shell's classes among it: revealing an item fails
+# with "class not registered" until then), so wait for all of it.
 "$wine_run" "$prefix" wineboot --init >/dev/null 2>&1
+wineserver -w
 
 failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
