@@ -252,9 +252,9 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
 
 #undef KORVENA_WV2_SLOT
 
-// The runtime's own environment-creation entry, exported by the DLL below its folder:
-// whether to check for a running browser of the same profile, how the runtime was found,
-// the profile folder, environment options (none) and the completion handler.
+// The runtime's own environment-creation entry, exported by the DLL below its folder: a flag
+// whose meaning the runtime does not publish (always given as true), how the runtime was
+// found, the profile folder, environment options (none) and the completion handler.
 inline constexpr const wchar_t* kRuntimeDll = L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 inline constexpr const char* kCreateEnvironmentEntry =
     "CreateWebViewEnvironmentWithOptionsInternal";
@@ -262,7 +262,7 @@ inline constexpr const char* kCreateEnvironmentEntry =
 inline constexpr int kRuntimeInstalled = 0;
 inline constexpr int kRuntimeFolder = 1;
 using CreateEnvironmentEntry = HRESULT(STDMETHODCALLTYPE*)(
-    bool check_running_instance, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+    bool unpublished_flag, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
 }  // namespace korvena::win::wv2

@@ -462,12 +462,12 @@ WebView::~WebView() { environment_->Release(); }
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(
-        bool check_running_instance, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+        bool unpublished_flag, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
     wchar_t folder[MAX_PATH] = {};
     GetEnvironmentVariableW(L"KORVENA_FAKE_RUNTIME_DIR", folder, MAX_PATH);
     g_folder = folder;
-    record("create check " + std::to_string(check_running_instance) + " kind " +
+    record("create flag " + std::to_string(unpublished_flag) + " kind " +
            std::to_string(runtime_kind) + " profile " +
            (user_data_folder ? narrow(user_data_folder) : std::string("null")) + " options " +
            (options ? "given" : "null"));

@@ -103,7 +103,7 @@ expected=(
     "navigate $origin/"
 )
 mapfile -t got < <(calls)
-[[ ${got[0]:-} =~ ^'create check 1 kind 1 profile C:\users\'[^\\]+'\AppData\Local\org.tessnoriel.korvena options null'$ ]] ||
+[[ ${got[0]:-} =~ ^'create flag 1 kind 1 profile C:\users\'[^\\]+'\AppData\Local\org.tessnoriel.korvena options null'$ ]] ||
     fail "environment: ${got[0]:-nothing}"
 for i in "${!expected[@]}"; do
     [[ ${got[i + 1]:-} == "${expected[i]}" ]] || fail "call $((i + 1)): '${got[i + 1]:-}', want '${expected[i]}'"
@@ -165,7 +165,7 @@ bounds=$(calls | grep '^controller put_Bounds' | tail -n 1)
 case=profile
 # The loader's variable names the profile folder.
 WEBVIEW2_USER_DATA_FOLDER='C:\profile' start
-calls | head -n 1 | grep -Fxq 'create check 1 kind 1 profile C:\profile options null' ||
+calls | head -n 1 | grep -Fxq 'create flag 1 kind 1 profile C:\profile options null' ||
     fail "$(calls | head -n 1)"
 
 # A runtime that cannot make the environment or the web view: a start-up failure that says so.
