@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../context.hpp"
+#include "../window_list.hpp"
 #include "../window_service.hpp"
 
 namespace korvena::gtk {
@@ -53,7 +54,7 @@ public:
 private:
     static void destroy_cb(GtkWidget* widget, gpointer self);
 
-    std::vector<ShellWindow> windows_;
+    WindowList<ShellWindow> list_;
 };
 
 }  // namespace korvena::gtk
