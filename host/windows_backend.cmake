@@ -14,12 +14,14 @@ add_library(korvena_win STATIC
   src/win/win_opener.cpp
   src/win/win_run.cpp
   src/win/win_runtime_finder.cpp
+  src/win/win_screen.cpp
   src/win/win_tasks.cpp
   src/win/win_webview.cpp
   src/win/win_window.cpp
+  src/win/win_window_service.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/win_page_scripts.cpp)
 target_compile_options(korvena_win PRIVATE ${KORVENA_WARNINGS})
-target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 ole32 advapi32 uuid)
+target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 shcore ole32 advapi32 uuid)
 
 # The start-up routine joins the core to the platform's event loop.
 add_library(korvena_startup STATIC src/lib.cpp)

@@ -93,9 +93,26 @@ test('posts of the host that answer no call are ignored without error', async ()
     const errors = [];
     window.addEventListener('error', (event) => errors.push(event.message));
     window.hostPosts('ffffffff {"ok":"stray"}');
+    window.hostPosts('event 4294967296 {"event":"stray","id":1,"payload":null}');
     window.hostPosts({ not: 'text' });
     window.hostPosts('');
     return errors;
   });
   assert.deepEqual(errors, []);
+});
+
+test("the host's events reach the page's callbacks by number, each its own", async () => {
+  const heard = await page.evaluate(() => {
+    const heard = [];
+    const { transformCallback } = window.__KORVENA_INTERNALS__;
+    const first = transformCallback((event) => heard.push(['first', event]));
+    const second = transformCallback((event) => heard.push(['second', event]));
+    window.hostPosts(`event ${second} {"event":"ping","id":2,"payload":{"n":1}}`);
+    window.hostPosts(`event ${first} {"event":"ping","id":1,"payload":"\u00e9 ok"}`);
+    return heard;
+  });
+  assert.deepEqual(heard, [
+    ['second', { event: 'ping', id: 2, payload: { n: 1 } }],
+    ['first', { event: 'ping', id: 1, payload: 'é ok' }],
+  ]);
 });

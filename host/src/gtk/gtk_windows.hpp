@@ -6,10 +6,10 @@
 #include <webkit/webkit.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "../context.hpp"
+#include "../window_list.hpp"
 #include "../window_service.hpp"
 
 namespace korvena::gtk {
@@ -37,23 +37,16 @@ public:
     WebKitWebView* view;
 };
 
-class Windows : public WindowSystem {
+// Each window leaves the list when GTK destroys it.
+class Windows : public WindowList<ShellWindow> {
 public:
-    Windows() = default;
-    Windows(const Windows&) = delete;
-    Windows& operator=(const Windows&) = delete;
-
     void add(ShellWindow window);
-    ShellWindow* find(std::string_view label) override;
-    std::vector<ServiceWindow*> windows() override;
     std::vector<Monitor> monitors() override;
     std::optional<Monitor> primary_monitor() override;
     Result<PixelPoint> cursor_position() override;
 
 private:
     static void destroy_cb(GtkWidget* widget, gpointer self);
-
-    std::vector<ShellWindow> windows_;
 };
 
 }  // namespace korvena::gtk

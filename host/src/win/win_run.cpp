@@ -3,13 +3,16 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "../app.hpp"
 #include "../app_info.hpp"
 #include "../bridge.hpp"
+#include "../event_service.hpp"
 #include "../path_service.hpp"
+#include "../window_service.hpp"
 #include "win_folders.hpp"
 #include "win_icon.hpp"
 #include "win_missing_runtime.hpp"
@@ -17,6 +20,7 @@
 #include "win_text.hpp"
 #include "win_webview.hpp"
 #include "win_window.hpp"
+#include "win_windows.hpp"
 
 namespace korvena {
 namespace {
@@ -32,36 +36,50 @@ struct LoopState {
           paths([&app](std::string_view folder) {
               return win::system_folder(folder, app.context().identity.identifier);
           }),
+          events([this](const std::string& label, std::uint64_t handler, const Json& message) {
+              if (win::ShellWindow* window = windows.find(label))
+                  window->webview->call_page_callback(handler, message);
+          }),
           app_info(app.context().identity),
+          window_service(windows),
+          webview_service(windows),
           bridge(std::string(win::kAppOrigin), app.builder().invoke_key, app.context().permissions,
                  app.builder().command_handler) {
-        bridge.add_service(paths);
-        bridge.add_service(app_info);
+        for (Plugin* service : std::initializer_list<Plugin*>{&paths, &events, &window_service,
+                                                              &webview_service, &app_info})
+            bridge.add_service(*service);
         for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
     }
 
     App& app;
     HICON icon = nullptr;
-    int open_windows = 0;
     std::optional<Error> setup_error;
     std::optional<int> exit_code;
+    win::Windows windows;
     PathService paths;
+    EventService events;
     AppInfo app_info;
+    WindowService window_service;
+    WebviewService webview_service;
     Bridge bridge;
 };
 
-Result<Unit> create_webview(LoopState& state, HWND window, const WindowConfig& config) {
+Result<std::shared_ptr<win::WindowWebview>> create_webview(LoopState& state, HWND window,
+                                                           const WindowConfig& config) {
     auto runtime = win::find_webview_runtime();
     if (!runtime) {
         win::show_missing_runtime_dialog(window);
         return Error{"the WebView2 Runtime was not found"};
     }
     const Context& context = state.app.context();
-    return win::create_webview(window, config, *runtime,
-                               {context, state.app.builder().invoke_key, state.bridge},
-                               [&state](Error why) {
-                                   if (!state.setup_error) state.setup_error = std::move(why);
-                               });
+    // A new document has none of the old one's callbacks, so its listeners go with it.
+    auto page_replaced = [&state, label = config.label] { state.events.forget_page(label); };
+    return win::create_webview(
+        window, config, *runtime,
+        {context, state.app.builder().invoke_key, state.bridge, std::move(page_replaced)},
+        [&state](Error why) {
+            if (!state.setup_error) state.setup_error = std::move(why);
+        });
 }
 
 Result<Unit> create_windows(LoopState& state) {
@@ -71,17 +89,18 @@ Result<Unit> create_windows(LoopState& state) {
     state.icon = icon.value();
     for (const WindowConfig& config : context.app.windows) {
         if (!config.create) continue;
-        auto window = win::create_window(config, state.icon, [&state] {
+        auto window = win::create_window(config, state.icon, [&state](HWND closed) {
+            state.windows.remove_if([&](const win::ShellWindow& w) { return w.window == closed; });
             // With no window left the shell asks to exit, and nothing prevents it.
-            if (--state.open_windows == 0 && !state.exit_code) state.exit_code = 0;
+            if (state.windows.empty() && !state.exit_code) state.exit_code = 0;
         });
         if (!window) return window.error();
-        ++state.open_windows;
         auto webview = create_webview(state, window.value(), config);
         if (!webview) {
             DestroyWindow(window.value());
             return webview.error();
         }
+        state.windows.add({config, window.value(), std::move(webview).value()});
     }
     return Unit{};
 }

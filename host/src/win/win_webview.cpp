@@ -107,11 +107,11 @@ std::wstring document_script(const GlobalScript& script, const InvokeKey& key) {
                  source + "\n}");
 }
 
-class Webview : public std::enable_shared_from_this<Webview> {
+class Webview : public WindowWebview, public std::enable_shared_from_this<Webview> {
 public:
     Webview(HWND window, const WindowConfig& config, WebviewParts parts,
             std::function<void(Error)> failed)
-        : window_(window), config_(config), parts_(parts), failed_(std::move(failed)) {}
+        : window_(window), config_(config), parts_(std::move(parts)), failed_(std::move(failed)) {}
 
     Result<Unit> start(CreateEnvironmentEntry create, int runtime_kind) {
         std::weak_ptr<Webview> self = weak_from_this();
@@ -134,6 +134,20 @@ public:
         RECT client;
         GetClientRect(window_, &client);
         controller_->put_Bounds(client);
+    }
+
+    RECT bounds() const override {
+        RECT bounds{};
+        if (controller_ && FAILED(controller_->get_Bounds(&bounds))) bounds = {};
+        return bounds;
+    }
+
+    // On the channel's own messages; "event" is no call's number, so the page's script tells
+    // the two kinds apart.
+    void call_page_callback(std::uint64_t handler, const Json& message) override {
+        post_to(std::string(kAppOrigin),
+                "event " + std::to_string(handler) + " " +
+                    message.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
 
     // The controller goes first, then the environment it was made in.
@@ -216,6 +230,8 @@ private:
             result = listen(&ICoreWebView2::add_WebMessageReceived, &Webview::receive_post);
         if (SUCCEEDED(result))
             result = listen(&ICoreWebView2::add_NewWindowRequested, &Webview::drop_new_window);
+        if (SUCCEEDED(result))
+            result = listen(&ICoreWebView2::add_ContentLoading, &Webview::page_loading);
         if (FAILED(result))
             return Error{"the web view's handlers could not be added: " + hresult_text(result)};
         return Unit{};
@@ -239,6 +255,23 @@ private:
     // Requests for new windows are dropped: no second window opens and a script gets none.
     HRESULT drop_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
         return args->put_Handled(TRUE);
+    }
+
+    // Raised once a navigation has its new document, before any of that document's scripts run;
+    // not for a move within the same document, whose callbacks stay.
+    HRESULT page_loading(ICoreWebView2ContentLoadingEventArgs*) {
+        if (parts_.page_replaced) parts_.page_replaced();
+        return S_OK;
+    }
+
+    // Posts `text` on the channel if the web view shows a document of `origin`: by the time an
+    // answer is ready the web view may show another page, which must not read it.
+    void post_to(const std::string& origin, const std::string& text) {
+        if (!view_) return;
+        LPWSTR source = nullptr;
+        if (FAILED(view_->get_Source(&source))) return;
+        if (origin_of(narrow(take_co_text(source))) != origin) return;
+        view_->PostWebMessageAsString(widen(text).c_str());
     }
 
     // The page is loaded once every global script is in place, so that its first document
@@ -319,15 +352,9 @@ private:
         }
 
     private:
-        // Only to a document of the origin that made the call: by the time an answer is ready
-        // the web view may show another page.
+        // Only to a document of the origin that made the call.
         void post(const std::string& text) const {
-            auto view = view_.lock();
-            if (!view || !view->view_) return;
-            LPWSTR source = nullptr;
-            if (FAILED(view->view_->get_Source(&source))) return;
-            if (origin_of(narrow(take_co_text(source))) != origin_) return;
-            view->view_->PostWebMessageAsString(widen(text).c_str());
+            if (auto view = view_.lock()) view->post_to(origin_, text);
         }
 
         std::weak_ptr<Webview> view_;
@@ -387,8 +414,10 @@ LRESULT CALLBACK window_subclass(HWND window, UINT message, WPARAM wparam, LPARA
 
 }  // namespace
 
-Result<Unit> create_webview(HWND window, const WindowConfig& config, const WebviewRuntime& runtime,
-                            WebviewParts parts, std::function<void(Error)> failed) {
+Result<std::shared_ptr<WindowWebview>> create_webview(HWND window, const WindowConfig& config,
+                                                      const WebviewRuntime& runtime,
+                                                      WebviewParts parts,
+                                                      std::function<void(Error)> failed) {
     // The runtime's objects live in this thread's single-threaded apartment.
     if (HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(result))
         return Error{hresult_text(result)};
@@ -406,14 +435,15 @@ Result<Unit> create_webview(HWND window, const WindowConfig& config, const Webvi
         return Error{"the WebView2 Runtime in " + narrow(place->folder) + " has no entry " +
                      kCreateEnvironmentEntry};
 
-    auto view = std::make_shared<Webview>(window, config, parts, std::move(failed));
+    auto view = std::make_shared<Webview>(window, config, std::move(parts), std::move(failed));
     auto* held = new std::shared_ptr<Webview>(view);
     if (!SetWindowSubclass(window, window_subclass, kSubclassId,
                            reinterpret_cast<DWORD_PTR>(held))) {
         delete held;
         return Error{"the window could not hold its web view"};
     }
-    return view->start(create, place->kind);
+    if (auto started = view->start(create, place->kind); !started) return started.error();
+    return std::shared_ptr<WindowWebview>(view);
 }
 
 }  // namespace korvena::win

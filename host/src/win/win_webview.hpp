@@ -1,10 +1,13 @@
 #pragma once
 // A window's web view on the web-view runtime: its profile folder, its settings, the page from
-// the application origin, the bridge's channel and the page's requests for new windows.
+// the application origin, the bridge's channel, the page's callbacks and its requests for new
+// windows.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "../bridge.hpp"
@@ -20,11 +23,29 @@ struct WebviewParts {
     const Context& context;
     const InvokeKey& key;
     Bridge& bridge;
+    // Called whenever the web view starts on a new document, which has none of the old one's
+    // callbacks.
+    std::function<void()> page_replaced;
+};
+
+// A window's web view as the rest of the shell asks about it and of it.
+class WindowWebview {
+public:
+    virtual ~WindowWebview() = default;
+    // Where the web view sits in its window's client area, in physical pixels; empty until the
+    // runtime has made it.
+    virtual RECT bounds() const = 0;
+    // Has the page run its callback `handler` with `message`, if the web view still shows a page
+    // of the application origin. The page gets it from its message loop, never before this
+    // returns.
+    virtual void call_page_callback(std::uint64_t handler, const Json& message) = 0;
 };
 
 // Starts making the web view of `window`, which lives as long as the window. The runtime
 // finishes it later on this thread's message loop; if that fails, `failed` is told why.
-Result<Unit> create_webview(HWND window, const WindowConfig& config, const WebviewRuntime& runtime,
-                            WebviewParts parts, std::function<void(Error)> failed);
+Result<std::shared_ptr<WindowWebview>> create_webview(HWND window, const WindowConfig& config,
+                                                      const WebviewRuntime& runtime,
+                                                      WebviewParts parts,
+                                                      std::function<void(Error)> failed);
 
 }  // namespace korvena::win

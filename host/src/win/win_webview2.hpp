@@ -31,6 +31,8 @@ struct ICoreWebView2WebResourceResponse;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+// Handed to the content-loading handler; korvena reads nothing from it.
+struct ICoreWebView2ContentLoadingEventArgs;
 
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
     static constexpr IID kIid = {
@@ -71,6 +73,13 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
                                              ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+    static constexpr IID kIid = {
+        0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+
 struct ICoreWebView2Environment : IUnknown {
     static constexpr IID kIid = {
         0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
@@ -86,7 +95,7 @@ struct ICoreWebView2Controller : IUnknown {
         0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
     KORVENA_WV2_SLOT(get_IsVisible)
     virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) = 0;
-    KORVENA_WV2_SLOT(get_Bounds)
+    virtual HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;
     KORVENA_WV2_SLOT(get_ZoomFactor)
     KORVENA_WV2_SLOT(put_ZoomFactor)
@@ -158,7 +167,8 @@ struct ICoreWebView2 : IUnknown {
     KORVENA_WV2_SLOT(NavigateToString)
     KORVENA_WV2_SLOT(add_NavigationStarting)
     KORVENA_WV2_SLOT(remove_NavigationStarting)
-    KORVENA_WV2_SLOT(add_ContentLoading)
+    virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(
+        ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) = 0;
     KORVENA_WV2_SLOT(remove_ContentLoading)
     KORVENA_WV2_SLOT(add_SourceChanged)
     KORVENA_WV2_SLOT(remove_SourceChanged)

@@ -11,7 +11,7 @@ namespace {
 constexpr const wchar_t* kWindowClass = L"korvena-window";
 
 struct WindowState {
-    std::function<void()> destroyed;
+    std::function<void(HWND)> destroyed;
 };
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -33,7 +33,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         case WM_NCDESTROY: {
             std::unique_ptr<WindowState> owned(state);
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            if (owned) owned->destroyed();
+            if (owned) owned->destroyed(window);
             break;
         }
     }
@@ -70,7 +70,7 @@ SIZE frame_size(double width, double height, DWORD style) {
 }  // namespace
 
 Result<HWND> create_window(const WindowConfig& config, HICON icon,
-                           std::function<void()> destroyed) {
+                           std::function<void(HWND)> destroyed) {
     register_class_once(icon);
     DWORD style = WS_OVERLAPPEDWINDOW;
     if (!config.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);

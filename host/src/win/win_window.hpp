@@ -11,7 +11,8 @@
 
 namespace korvena::win {
 
-// `destroyed` runs when the window is gone, for the loop to count what is left.
-Result<HWND> create_window(const WindowConfig& config, HICON icon, std::function<void()> destroyed);
+// `destroyed` runs when the window is gone, for the loop to take it out of its list.
+Result<HWND> create_window(const WindowConfig& config, HICON icon,
+                           std::function<void(HWND)> destroyed);
 
 }  // namespace korvena::win

@@ -4,9 +4,11 @@
 // KORVENA_FAKE_RUNTIME_DIR. Once the page is loaded it plays the page's side from the tables
 // the test puts in that folder: requests.txt (one URI a line) for the application origin, and
 // posts.txt (source URI, a tab, the message; {KEY} stands for the invoke key that the shell's
-// script received) for the bridge. It then asks for a new window, resizes the window and closes
-// it once every post is answered. KORVENA_FAKE_RUNTIME_FAIL makes a step of the creation fail.
-// Callbacks come later on korvena's own message loop, as the runtime's do.
+// script received; the message {NEW-DOCUMENT} is the page loading a new document in its place)
+// for the bridge. It then asks for a new window, resizes the window and closes it once every post
+// is answered. The host's events for the page's callbacks are recorded and answer no post.
+// KORVENA_FAKE_RUNTIME_FAIL makes a step of the creation fail. Callbacks come later on korvena's
+// own message loop, as the runtime's do.
 
 #include <windows.h>
 
@@ -225,6 +227,7 @@ public:
         source_ = uri;
         AddRef();
         later([this] {
+            load_document();
             play_page();
             Release();
         });
@@ -248,9 +251,18 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) override {
-        record("reply " + narrow(message));
+        std::string text = narrow(message);
+        if (text.starts_with("event ")) {
+            record(text);
+            return S_OK;
+        }
+        record("reply " + text);
         if (++replies_ == replies_due_ && played_) close_window();
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
+                                                 EventRegistrationToken* token) override {
+        return keep("ContentLoading", content_loading_, h, token);
     }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                      EventRegistrationToken* token) override {
@@ -270,11 +282,10 @@ public:
     }
 
     void release_handlers() {
-        for (auto* list : {&messages_, &new_windows_, &resources_})
+        for (auto* list : {&messages_, &new_windows_, &resources_, &content_loading_}) {
             for (IUnknown* handler : *list) handler->Release();
-        messages_.clear();
-        new_windows_.clear();
-        resources_.clear();
+            list->clear();
+        }
     }
 
 private:
@@ -286,6 +297,12 @@ private:
         list.push_back(handler);
         token->value = static_cast<__int64>(list.size());
         return S_OK;
+    }
+
+    // The runtime's word that a new document replaces the page; nothing of it is read.
+    void load_document() {
+        for (IUnknown* handler : content_loading_)
+            static_cast<ICoreWebView2ContentLoadingEventHandler*>(handler)->Invoke(this, nullptr);
     }
 
     // What a page does once it is loaded, from the test's tables.
@@ -320,6 +337,11 @@ private:
             if (size_t at = message.find("{KEY}"); at != std::string::npos)
                 message.replace(at, 5, key_);
             source_ = widen(line.substr(0, tab));
+            if (message == "{NEW-DOCUMENT}") {
+                record("new document " + line.substr(0, tab));
+                load_document();
+                continue;
+            }
             record("post " + line);
             auto* args = new MessageArgs(source_, widen(message));
             for (IUnknown* handler : messages_)
@@ -365,7 +387,7 @@ private:
     size_t replies_due_ = 0;
     bool played_ = false;
     bool closing_ = false;
-    std::vector<IUnknown*> messages_, new_windows_, resources_;
+    std::vector<IUnknown*> messages_, new_windows_, resources_, content_loading_;
 };
 
 class Controller : public Object<ICoreWebView2Controller4> {
@@ -388,10 +410,15 @@ public:
         record("controller put_IsVisible " + std::to_string(visible));
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+        *bounds = bounds_;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
         record("controller put_Bounds " + std::to_string(bounds.left) + " " +
                std::to_string(bounds.top) + " " + std::to_string(bounds.right) + "x" +
                std::to_string(bounds.bottom));
+        bounds_ = bounds;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override {
@@ -411,6 +438,7 @@ public:
 
 private:
     WebView* view_;
+    RECT bounds_{};
 };
 
 class Environment : public Object<ICoreWebView2Environment> {

@@ -12,6 +12,10 @@ exe=$1 runtime=$2 recorder=$3 wine_run=$4 work=$5 page=$6
 source "$(dirname "$0")/wine_cases.sh"
 run=$work/run
 
+# The user's choice of dark applications, which the window's theme follows.
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
 # The default handler of https links: a recorder that writes down the URLs it is given.
 opened=$work/opened.txt
 wine reg add 'HKLM\Software\Classes\https\shell\open\command' /ve /f \
@@ -40,7 +44,10 @@ requests=(
 # Posts on the bridge: the posting document's URI, the message ({KEY} is the key the shell's
 # script was given), then " -> " and the reply the page gets: its number and the envelope, the
 # number alone for a call the host drops (the page forgets it; it never settles), or nothing.
+# The message {NEW-DOCUMENT} is no post: the page is replaced by a new document there.
 tab=$'\t'
+display='{"name":"\\\\.\\DISPLAY1","position":{"x":0,"y":0},"scaleFactor":1.0,"size":{"height":1024,"width":1280},"workArea":{"position":{"x":0,"y":0},"size":{"height":1024,"width":1280}}}'
+call() { echo "$origin/${tab}$1 {\"key\":\"{KEY}\",\"cmd\":\"$2\",\"args\":$3} -> $1 $4"; }
 posts=(
     "https://example.com/${tab}9 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> 9 {\"error\":\"Command greet not allowed by ACL\"}"
     "$origin/${tab}1 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"World\"}} -> 1 {\"ok\":\"Hello, World! $greeting\"}"
@@ -55,6 +62,35 @@ posts=(
     "$origin/${tab}12 {\"key\":\"{KEY}\",\"cmd\":\"plugin:path|join\",\"args\":{\"paths\":[\"a\",\"b\"]}} -> 12 {\"ok\":\"a\\\\b\"}"
     "$origin/${tab}10 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"https://example.com/korvena?page=1\"}} -> 10 {\"ok\":null}"
     "$origin/${tab}11 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"file:///C:/windows\"}} -> 11 {\"error\":\"Not allowed to open url file:///C:/windows\"}"
+    # The window and its web view as the system has them: the window opened at 96 dots per inch
+    # with a client area of 800 × 600, which the web view fills; the theme as the user's
+    # setting says (dark in this prefix); Wine's one monitor is the virtual display, whose
+    # pointer starts at its centre. Maximized and restored, the window is as it was.
+    "$(call 13 'plugin:window|title' '{}' '{"ok":"korvena"}')"
+    "$(call 14 'plugin:window|inner_size' '{}' '{"ok":{"height":600,"width":800}}')"
+    "$(call 15 'plugin:window|scale_factor' '{}' '{"ok":1.0}')"
+    "$(call 16 'plugin:window|theme' '{}' '{"ok":"dark"}')"
+    "$(call 17 'plugin:window|is_resizable' '{}' '{"ok":true}')"
+    "$(call 18 'plugin:window|is_maximized' '{}' '{"ok":false}')"
+    "$(call 19 'plugin:window|get_all_windows' '{}' '{"ok":["main"]}')"
+    "$(call 20 'plugin:window|title' '{"label":"other"}' '{"error":"window not found: other"}')"
+    "$(call 21 'plugin:window|current_monitor' '{}' "{\"ok\":$display}")"
+    "$(call 22 'plugin:window|available_monitors' '{}' "{\"ok\":[$display]}")"
+    "$(call 23 'plugin:window|primary_monitor' '{}' "{\"ok\":$display}")"
+    "$(call 24 'plugin:window|cursor_position' '{}' '{"ok":{"x":640,"y":512}}')"
+    "$(call 25 'plugin:webview|webview_size' '{}' '{"ok":{"height":600,"width":800}}')"
+    "$(call 26 'plugin:webview|webview_position' '{}' '{"ok":{"x":0,"y":0}}')"
+    "$(call 27 'plugin:webview|get_all_webviews' '{}' '{"ok":[{"label":"main","windowLabel":"main"}]}')"
+    "$(call 28 'plugin:window|internal_toggle_maximize' '{}' '{"ok":null}')"
+    "$(call 29 'plugin:window|is_maximized' '{}' '{"ok":true}')"
+    "$(call 30 'plugin:window|internal_toggle_maximize' '{}' '{"ok":null}')"
+    "$(call 31 'plugin:window|inner_size' '{}' '{"ok":{"height":600,"width":800}}')"
+    # Events: a listener hears what is emitted until its page is replaced (see case events).
+    "$(call 32 'plugin:event|listen' '{"event":"ping","handler":77}' '{"ok":1}')"
+    "$(call 33 'plugin:event|emit' '{"event":"ping","payload":{"n":1}}' '{"ok":null}')"
+    "$origin/${tab}{NEW-DOCUMENT} -> "
+    "$(call 34 'plugin:event|listen' '{"event":"ping","handler":78}' '{"ok":2}')"
+    "$(call 35 'plugin:event|emit_to' '{"target":"main","event":"ping","payload":{"n":2}}' '{"ok":null}')"
 )
 
 # One run of korvena.exe with the stand-in runtime and the tables; the calls it made are left
@@ -97,6 +133,7 @@ expected=(
     "handler WebResourceRequested"
     "handler WebMessageReceived"
     "handler NewWindowRequested"
+    "handler ContentLoading"
     "script 0"
     "script 1"
     "controller MoveFocus 0"
@@ -135,6 +172,7 @@ done
 case=bridge
 for post in "${posts[@]}"; do
     message=${post% -> *}
+    [[ $message == *"{NEW-DOCUMENT}" ]] && continue
     want=${post##* -> }
     number=${message#*$tab}
     number=${number%% *}
@@ -146,6 +184,12 @@ for post in "${posts[@]}"; do
         [[ $replies == "reply $want" ]] || fail "'$message': '$replies', want 'reply $want'"
     fi
 done
+
+case=events
+# The first listener heard the first emit only: its page was replaced before the second.
+mapfile -t events < <(calls | grep '^event ')
+want=('event 77 {"event":"ping","id":1,"payload":{"n":1}}' 'event 78 {"event":"ping","id":2,"payload":{"n":2}}')
+[[ ${events[*]} == "${want[*]}" ]] || fail "events: ${events[*]}, want ${want[*]}"
 
 case=opener
 # The link the page handed to the opener reached the system's default handler, as given.
