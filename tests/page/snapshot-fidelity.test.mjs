@@ -38,9 +38,10 @@ function watchWorkers(page) {
 // copies; either way undo and redo must bring back every pixel, including
 // the half-transparent ones of glow, rainbow and erased edges. Halfway, the
 // page is left idle until its encoding worker has stopped, so the later
-// snapshots are encoded by a worker started anew.
+// snapshots are encoded by a worker started anew. At a ratio of 4 the canvas
+// is large enough for a snapshot to be held in several strips.
 test('undo and redo bring back each earlier picture exactly, at every depth', async () => {
-  for (const deviceScaleFactor of [1, 2]) {
+  for (const deviceScaleFactor of [1, 2, 4]) {
     const page = await openPage(env, { deviceScaleFactor });
     const workers = watchWorkers(page);
     await openPanel(page);
@@ -99,5 +100,63 @@ test('undo and redo bring back each earlier picture exactly, at every depth', as
       await waitForPicture(page, pictures[k], `ratio ${deviceScaleFactor}, redo to picture ${k}`);
     }
     assert.ok(workers.length >= 2, 'no encoding worker was started after the idle one stopped');
+  }
+});
+
+// A snapshot of a large canvas is copied a strip a task after the stroke's
+// end; an action that arrives before the last strip must find the whole
+// picture all the same.
+test('an action arriving while the copy after a stroke is half done keeps every picture', async () => {
+  const cases = [
+    { action: 'undo', undos: 1, expected: 'before' },
+    { action: 'undo then redo', undos: 1, redos: 1, expected: 'after' },
+    { action: 'stroke then undo', stroke: true, undos: 1, expected: 'after' },
+    { action: 'stroke then two undos', stroke: true, undos: 2, expected: 'before' },
+    { action: 'clear then undo', clear: true, undos: 1, expected: 'after' },
+  ];
+  const page = await openPage(env, { width: 600, height: 450, deviceScaleFactor: 4 });
+  for (const { action, ...steps } of cases) {
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('undoButton').disabled);
+    await page.evaluate(() => {
+      const canvas = document.getElementById('drawingCanvas');
+      const fire = (type, [clientX, clientY]) =>
+        canvas.dispatchEvent(new MouseEvent(type, { clientX, clientY, bubbles: true, cancelable: true }));
+      window.strokeThrough = (points) => {
+        fire('mousedown', points[0]);
+        for (const point of points.slice(1)) fire('mousemove', point);
+        fire('mouseup', points.at(-1));
+      };
+    });
+    // A first stroke, so that "before" is a picture of its own.
+    await drag(page, [
+      [100, 300],
+      [500, 120],
+    ]);
+    const before = await picture(page);
+    const after = await page.evaluate(async (steps) => {
+      strokeThrough([
+        [80, 60],
+        [300, 400],
+        [520, 90],
+      ]);
+      const canvas = document.getElementById('drawingCanvas');
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      // The copy begins in a timer after the next frame; this timer runs
+      // right after that one, with most strips still to copy.
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+      if (steps.stroke)
+        strokeThrough([
+          [40, 400],
+          [560, 40],
+        ]);
+      if (steps.clear) document.getElementById('clearButton').click();
+      for (let k = 0; k < (steps.undos ?? 0); k++) document.getElementById('undoButton').click();
+      for (let k = 0; k < (steps.redos ?? 0); k++) document.getElementById('redoButton').click();
+      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+      return `${canvas.width}x${canvas.height}:${digest.join(',')}`;
+    }, steps);
+    assert.notEqual(after, before);
+    await waitForPicture(page, steps.expected === 'after' ? after : before, action);
   }
 });
