@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "../app.hpp"
-#include "../app_info.hpp"
-#include "../bridge.hpp"
-#include "../event_service.hpp"
-#include "../path_service.hpp"
-#include "../window_service.hpp"
+#include "../shell_services.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_downloads.hpp"
 #include "gtk_folders.hpp"
@@ -33,39 +29,26 @@ namespace {
 // Where the compiled-in icons are found; the resource bundle is built from the icon folder.
 constexpr const char* kIconResourcePath = "/korvena/icons";
 
-// The shell's services live as long as the loop; the bridge finds the program's plugins after
-// them.
+// The shell's services live as long as the loop.
 struct LoopState {
     explicit LoopState(App& app)
         : app(app),
-          paths([&app](std::string_view folder) {
-              return gtk::system_folder(folder, app.context().identity.identifier);
-          }),
-          events([this](const std::string& label, std::uint64_t handler, const Json& message) {
-              if (gtk::ShellWindow* window = windows.find(label))
-                  gtk::call_page_callback(window->view, handler, message);
-          }),
-          app_info(app.context().identity),
-          window_service(windows),
-          webview_service(windows),
-          bridge(std::string(gtk::kAppOrigin), app.builder().invoke_key, app.context().permissions,
-                 app.builder().command_handler) {
-        for (Plugin* service : std::initializer_list<Plugin*>{&paths, &events, &window_service,
-                                                              &webview_service, &app_info})
-            bridge.add_service(*service);
-        for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
-    }
+          services(
+              app, std::string(gtk::kAppOrigin),
+              [&app](std::string_view folder) {
+                  return gtk::system_folder(folder, app.context().identity.identifier);
+              },
+              [this](const std::string& label, std::uint64_t handler, const Json& message) {
+                  if (gtk::ShellWindow* window = windows.find(label))
+                      gtk::call_page_callback(window->view, handler, message);
+              },
+              windows) {}
 
     App& app;
     gtk::GObjectPtr<WebKitNetworkSession> session;
     std::optional<Error> setup_error;
     gtk::Windows windows;
-    PathService paths;
-    EventService events;
-    AppInfo app_info;
-    WindowService window_service;
-    WebviewService webview_service;
-    Bridge bridge;
+    ShellServices services;
 };
 
 // The web view keeps its profile (storage, cache) in folders named after the identifier.
@@ -101,8 +84,9 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
         }
         state.windows.add(window.value());
         // A new document has none of the old one's callbacks, so its listeners go with it.
-        gtk::connect_bridge(window->view, state.bridge, config.label,
-                            [&state, label = config.label] { state.events.forget_page(label); });
+        gtk::connect_bridge(
+            window->view, state.services.bridge, config.label,
+            [&state, label = config.label] { state.services.events.forget_page(label); });
     }
 }
 

@@ -8,11 +8,7 @@
 #include <string>
 
 #include "../app.hpp"
-#include "../app_info.hpp"
-#include "../bridge.hpp"
-#include "../event_service.hpp"
-#include "../path_service.hpp"
-#include "../window_service.hpp"
+#include "../shell_services.hpp"
 #include "win_folders.hpp"
 #include "win_icon.hpp"
 #include "win_missing_runtime.hpp"
@@ -28,40 +24,27 @@ namespace {
 // Posted to the loop's own thread once, before the loop starts.
 constexpr UINT kLoopReady = WM_APP + 2;
 
-// The shell's services live as long as the loop; the bridge finds the program's plugins after
-// them.
+// The shell's services live as long as the loop.
 struct LoopState {
     explicit LoopState(App& app)
         : app(app),
-          paths([&app](std::string_view folder) {
-              return win::system_folder(folder, app.context().identity.identifier);
-          }),
-          events([this](const std::string& label, std::uint64_t handler, const Json& message) {
-              if (win::ShellWindow* window = windows.find(label))
-                  window->webview->call_page_callback(handler, message);
-          }),
-          app_info(app.context().identity),
-          window_service(windows),
-          webview_service(windows),
-          bridge(std::string(win::kAppOrigin), app.builder().invoke_key, app.context().permissions,
-                 app.builder().command_handler) {
-        for (Plugin* service : std::initializer_list<Plugin*>{&paths, &events, &window_service,
-                                                              &webview_service, &app_info})
-            bridge.add_service(*service);
-        for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
-    }
+          services(
+              app, std::string(win::kAppOrigin),
+              [&app](std::string_view folder) {
+                  return win::system_folder(folder, app.context().identity.identifier);
+              },
+              [this](const std::string& label, std::uint64_t handler, const Json& message) {
+                  if (win::ShellWindow* window = windows.find(label))
+                      window->webview->call_page_callback(handler, message);
+              },
+              windows) {}
 
     App& app;
     HICON icon = nullptr;
     std::optional<Error> setup_error;
     std::optional<int> exit_code;
     win::Windows windows;
-    PathService paths;
-    EventService events;
-    AppInfo app_info;
-    WindowService window_service;
-    WebviewService webview_service;
-    Bridge bridge;
+    ShellServices services;
 };
 
 Result<std::shared_ptr<win::WindowWebview>> create_webview(LoopState& state, HWND window,
@@ -73,10 +56,12 @@ Result<std::shared_ptr<win::WindowWebview>> create_webview(LoopState& state, HWN
     }
     const Context& context = state.app.context();
     // A new document has none of the old one's callbacks, so its listeners go with it.
-    auto page_replaced = [&state, label = config.label] { state.events.forget_page(label); };
+    auto page_replaced = [&state, label = config.label] {
+        state.services.events.forget_page(label);
+    };
     return win::create_webview(
         window, config, *runtime,
-        {context, state.app.builder().invoke_key, state.bridge, std::move(page_replaced)},
+        {context, state.app.builder().invoke_key, state.services.bridge, std::move(page_replaced)},
         [&state](Error why) {
             if (!state.setup_error) state.setup_error = std::move(why);
         });
