@@ -35,6 +35,12 @@ export function withBodies(html, bodies) {
 // across the lower one and a spot painted where the marker stroke lies on
 // the upper one, and one plain line for each movement of a press. Where a goal is below these figures, no page can meet
 // it here.
+//
+// With window.floorStroke = { sectors, width, glow, rainbow } set, each
+// movement is instead drawn as the drawing page draws it with those settings
+// (each turned and mirrored copy a path of its own, round caps, the glow as a
+// shadow of the stroke's colour) and nothing else is done: the same picture's
+// floor, for strokes whose drawing alone costs more than one line.
 export const floorPage = `<!DOCTYPE html>
 <body style="margin:0; overflow:hidden; background:#111827">
 <canvas id="guideCanvas" style="position:absolute"></canvas>
@@ -62,6 +68,37 @@ export const floorPage = `<!DOCTYPE html>
   addEventListener('resize', size);
   size();
   let last = null;
+  let hue = 0;
+  window.floorStroke = null;
+  function line(from, to, dpr) {
+    drawing.beginPath();
+    drawing.moveTo(from[0] * dpr, from[1] * dpr);
+    drawing.lineTo(to[0] * dpr, to[1] * dpr);
+    drawing.stroke();
+  }
+  function rosette({ sectors, width, glow, rainbow }, from, to, dpr) {
+    const cx = innerWidth / 2;
+    const cy = innerHeight / 2;
+    const colour = rainbow ? 'hsl(' + (hue = (hue + 1) % 360) + ', 100%, 70%)' : '#fff';
+    drawing.save();
+    drawing.strokeStyle = colour;
+    drawing.lineWidth = width * dpr;
+    drawing.lineCap = 'round';
+    drawing.lineJoin = 'round';
+    if (glow) {
+      drawing.shadowBlur = glow;
+      drawing.shadowColor = colour;
+    }
+    for (let i = 0; i < sectors; i++) {
+      const c = Math.cos((i * 2 * Math.PI) / sectors);
+      const s = Math.sin((i * 2 * Math.PI) / sectors);
+      for (const mirror of [1, -1]) {
+        const place = ([x, y]) => [(x - cx) * c - mirror * (y - cy) * s + cx, (x - cx) * s + mirror * (y - cy) * c + cy];
+        line(place(from), place(to), dpr);
+      }
+    }
+    drawing.restore();
+  }
   drawingCanvas.addEventListener('mousedown', (e) => {
     last = [e.clientX, e.clientY];
     const dpr = window.devicePixelRatio || 1;
@@ -70,13 +107,14 @@ export const floorPage = `<!DOCTYPE html>
   drawingCanvas.addEventListener('mousemove', (e) => {
     if (!last) return;
     const dpr = window.devicePixelRatio || 1;
-    drawing.strokeStyle = '#fff';
-    drawing.lineWidth = 2 * dpr;
-    drawing.beginPath();
-    drawing.moveTo(last[0] * dpr, last[1] * dpr);
-    drawing.lineTo(e.clientX * dpr, e.clientY * dpr);
-    drawing.stroke();
-    last = [e.clientX, e.clientY];
+    const to = [e.clientX, e.clientY];
+    if (window.floorStroke) rosette(window.floorStroke, last, to, dpr);
+    else {
+      drawing.strokeStyle = '#fff';
+      drawing.lineWidth = 2 * dpr;
+      line(last, to, dpr);
+    }
+    last = to;
   });
   drawingCanvas.addEventListener('mouseup', () => (last = null));
 </script>`;

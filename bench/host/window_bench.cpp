@@ -2,14 +2,17 @@
 // virtual X server, driven by real X input (XTest), timed from inside the page. Beside every
 // figure stands the floor: the same window, input and timing on a bare page (two canvases, one
 // plain line per movement, see bench/pages.mjs), which is the best this engine can do on this
-// machine.
+// machine. Beside the stroke figures also stands the same picture's floor: the bare page drawing
+// each movement as korvena draws it with the stroke's settings, and nothing else, which is the
+// best this engine can do for that picture.
 //
 //   window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas on|off]
 //
 // PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
 // in logical pixels (GDK_SCALE sets the device pixel ratio); --hw and --canvas replace the
 // host's rendering choice for a comparison. Prints a table, then `METRIC name@size ours=X floor=Y
-// ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse).
+// ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse), and for
+// the stroke figures also ` picture_floor=W picture_ratio=V`.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -231,25 +235,61 @@ double await_seen() {
 double css_width() { return page("return innerWidth;").get<double>(); }
 double css_height() { return page("return innerHeight;").get<double>(); }
 
+// The kinds of stroke: the drawing page's settings, and the same picture's settings for the
+// floor page.
+struct StrokeKind {
+    const char* name;
+    Json controls;
+    Json floor;
+};
+
+const StrokeKind kStrokeKinds[] = {
+    {"plain",
+     {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", false}, {"rainbowToggle", false}},
+     {{"sectors", 12}, {"width", 2}, {"glow", 0}, {"rainbow", false}}},
+    {"glow",
+     {{"sectors", 12},
+      {"lineWidth", 2},
+      {"glowToggle", true},
+      {"glowStrength", 30},
+      {"rainbowToggle", true}},
+     {{"sectors", 12}, {"width", 2}, {"glow", 30}, {"rainbow", true}}},
+    {"heavy",
+     {{"sectors", 36},
+      {"lineWidth", 20},
+      {"glowToggle", true},
+      {"glowStrength", 30},
+      {"rainbowToggle", false}},
+     {{"sectors", 36}, {"width", 20}, {"glow", 30}, {"rainbow", false}}},
+};
+
+constexpr const char* kStrokeFigures[] = {"_frames", "_gap_ms", "_moves", "_end_block_ms"};
+
 class Bench {
 public:
     explicit Bench(Options options) : options_(std::move(options)) {}
 
     void run() {
         set_up_view();
+        size_name_ = std::to_string(int(css_width())) + "x" + std::to_string(int(css_height())) +
+                     "@" + std::to_string(scale());
         for (int r = 0; r < options_.rounds; ++r) {
-            std::fprintf(stderr, "  round %d: ours\n", r + 1);
-            open_ours();
-            if (size_name_.empty())
-                size_name_ = std::to_string(int(css_width())) + "x" +
-                             std::to_string(int(css_height())) + "@" + std::to_string(scale());
-            measure_ours(r);
-            std::fprintf(stderr, "  round %d: floor\n", r + 1);
-            open_html("floor.html");
-            measure_floor(r);
-            open_html("export-floor.html");
-            wait_page_ready();
-            floor_["export_ms"].push_back(time_export());
+            // Which page goes first changes with every round, so that whatever the first one
+            // leaves behind weighs on both alike.
+            auto ours = [&] {
+                std::fprintf(stderr, "  round %d: ours\n", r + 1);
+                open_ours();
+                measure_ours(r);
+            };
+            auto floor = [&] {
+                std::fprintf(stderr, "  round %d: floor\n", r + 1);
+                open_html("floor.html");
+                measure_floor(r);
+                open_html("export-floor.html");
+                floor_["export_ms"].push_back(time_export());
+            };
+            if (r % 2 == 0) ours(), floor();
+            else floor(), ours();
         }
         report();
     }
@@ -443,29 +483,9 @@ private:
 
     void measure_ours(int r) {
         double width = css_width(), height = css_height();
-        struct Variant {
-            const char* name;
-            Json controls;
-        };
-        const Variant variants[] = {
-            {"plain",
-             {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", false}, {"rainbowToggle", false}}},
-            {"glow",
-             {{"sectors", 12},
-              {"lineWidth", 2},
-              {"glowToggle", true},
-              {"glowStrength", 30},
-              {"rainbowToggle", true}}},
-            {"heavy",
-             {{"sectors", 36},
-              {"lineWidth", 20},
-              {"glowToggle", true},
-              {"glowStrength", 30},
-              {"rainbowToggle", false}}},
-        };
-        for (const Variant& variant : variants) {
-            set_controls(variant.controls);
-            time_stroke(ours_, variant.name, 40 + r);
+        for (const StrokeKind& kind : kStrokeKinds) {
+            set_controls(kind.controls);
+            time_stroke(ours_, kind.name, 40 + r);
         }
         marker_stroke(width, height);
         ours_["undo_ms"].push_back(time_undo(width));
@@ -474,15 +494,20 @@ private:
         ours_["export_ms"].push_back(time_export());
     }
 
-    // The floor draws one plain line per movement whatever the settings, so it stands for
-    // every kind of stroke; it has no undo.
+    // The floor's one plain line per movement stands for every kind of stroke; then each kind
+    // again as the same picture. It has no undo.
     void measure_floor(int r) {
         double width = css_width(), height = css_height();
         time_stroke(floor_, "plain", 40 + r);
-        for (const char* name : {"glow", "heavy"})
-            for (const char* figure : {"_frames", "_gap_ms", "_moves", "_end_block_ms"})
-                floor_[std::string(name) + figure].push_back(
-                    floor_["plain" + std::string(figure)].back());
+        for (const StrokeKind& kind : kStrokeKinds) {
+            if (std::string(kind.name) != "plain")
+                for (const char* figure : kStrokeFigures)
+                    floor_[kind.name + std::string(figure)].push_back(
+                        floor_["plain" + std::string(figure)].back());
+            page("window.floorStroke = " + kind.floor.dump() + ";");
+            time_stroke(picture_floor_, kind.name, 40 + r);
+        }
+        page("window.floorStroke = null;");
         time_resizes(floor_["resize_ms"], width, height);
     }
 
@@ -513,22 +538,31 @@ private:
             std::snprintf(text, sizeof text, "%.2f", more_is_better ? ours / floor : floor / ours);
             return std::string(text);
         };
-        std::printf("%-20s %-12s %9s %9s %7s\n", "window metric", "size", "ours", "floor", "ratio");
+        std::printf("%-20s %-12s %9s %9s %7s %9s %7s\n", "window metric", "size", "ours", "floor",
+                    "ratio", "picture", "ratio");
         std::vector<std::string> lines;
         for (const char* metric : metrics) {
             double ours = median(ours_[metric]), floor = median(floor_[metric]);
-            std::printf("%-20s %-12s %9s %9s %7s\n", metric, size_name_.c_str(), fmt(ours).c_str(),
-                        fmt(floor).c_str(), ratio(metric, ours, floor).c_str());
-            lines.push_back(std::string("METRIC window_") + metric + "@" + size_name_ +
-                            " ours=" + fmt(ours) + " floor=" + fmt(floor) +
-                            " ratio=" + ratio(metric, ours, floor));
+            double picture = NAN;
+            if (picture_floor_.contains(metric) && std::string_view(metric) != "press_ms")
+                picture = median(picture_floor_[metric]);
+            std::printf("%-20s %-12s %9s %9s %7s %9s %7s\n", metric, size_name_.c_str(),
+                        fmt(ours).c_str(), fmt(floor).c_str(), ratio(metric, ours, floor).c_str(),
+                        fmt(picture).c_str(), ratio(metric, ours, picture).c_str());
+            std::string line = std::string("METRIC window_") + metric + "@" + size_name_ +
+                               " ours=" + fmt(ours) + " floor=" + fmt(floor) +
+                               " ratio=" + ratio(metric, ours, floor);
+            if (!std::isnan(picture))
+                line += " picture_floor=" + fmt(picture) +
+                        " picture_ratio=" + ratio(metric, ours, picture);
+            lines.push_back(line);
         }
         for (const auto& line : lines) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
 
     Options options_;
-    Figures ours_, floor_;
+    Figures ours_, floor_, picture_floor_;
     std::string size_name_;
     double download_finished_ = 0;
 };
