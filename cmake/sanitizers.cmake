@@ -4,11 +4,18 @@
 # configure a build folder of its own:
 #
 #   cmake -S . -B build-asan -DKORVENA_SANITIZE=ON && cmake --build build-asan -j2
-#   LSAN_OPTIONS=suppressions=$PWD/cmake/lsan-suppressions.txt ctest --test-dir build-asan
+#   GDK_DEBUG=gl-disable LSAN_OPTIONS=suppressions=$PWD/cmake/lsan-suppressions.txt \
+#     ctest --test-dir build-asan
 #
 # The suppressions name memory that fontconfig and JavaScriptCore keep until the process ends;
 # without them every test that opens a window would fail on leaks that are not ours. WebKit's
 # web processes are its own programs and run unchecked.
+#
+# GTK is kept from GL in this build: Mesa's GL driver, loaded when GTK opens the display, keeps
+# one-time allocations that are reported as leaks, and it is unloaded at exit before the leak
+# check, so the report's frames have no library name for a suppression to match. Without GL
+# the shell takes its software rendering path, as on a machine without a graphics card; the
+# GL probe itself is tested by the ordinary build.
 #
 # Any report ends the process with a failure status (nothing is "recovered"), so a test that
 # passes under this build has run without one. The frame pointers keep the reports' stacks

@@ -20,7 +20,8 @@ suite "host: unit, bridge and window tests" bash -c 'cd build && ctest --output-
 suite "host: every host test under AddressSanitizer and UBSan" bash -c '
   cmake -S . -B build-asan -DKORVENA_BUILD_TESTS=ON -DKORVENA_SANITIZE=ON >/dev/null &&
   cmake --build build-asan -j"$(nproc)" &&
-  LSAN_OPTIONS=suppressions=$PWD/cmake/lsan-suppressions.txt ctest --test-dir build-asan --output-on-failure --timeout 300'
+  GDK_DEBUG=gl-disable LSAN_OPTIONS=suppressions=$PWD/cmake/lsan-suppressions.txt \
+    ctest --test-dir build-asan --output-on-failure --timeout 300'
 suite "host: fuzz corpus replayed under the sanitizers" scripts/fuzz-replay.sh build-fuzz
 suite "page: browser tests" npm test
 suite "page: vendored files match their pinned packages" node scripts/vendor-page.mjs --check
