@@ -32,7 +32,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -543,9 +542,7 @@ private:
         std::vector<std::string> lines;
         for (const char* metric : metrics) {
             double ours = median(ours_[metric]), floor = median(floor_[metric]);
-            double picture = NAN;
-            if (picture_floor_.contains(metric) && std::string_view(metric) != "press_ms")
-                picture = median(picture_floor_[metric]);
+            double picture = median(picture_floor_[metric]);
             std::printf("%-20s %-12s %9s %9s %7s %9s %7s\n", metric, size_name_.c_str(),
                         fmt(ours).c_str(), fmt(floor).c_str(), ratio(metric, ours, floor).c_str(),
                         fmt(picture).c_str(), ratio(metric, ours, picture).c_str());
