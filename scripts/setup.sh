@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
   googletest libgtest-dev clang-16 libclang-rt-16-dev clang-format clang-tidy-16
-  xvfb xauth xdotool x11-utils libx11-dev libxtst-dev imagemagick python3
+  xvfb xauth xdotool x11-utils libx11-dev libxtst-dev libxdamage-dev imagemagick python3
   openbox xfwm4 dbus-daemon
   chromium
   dpkg-dev desktop-file-utils appstream binutils-mingw-w64-x86-64 icoutils cpp

@@ -6,6 +6,11 @@
 // each movement as korvena draws it with the stroke's settings, and nothing else, which is the
 // best this engine can do for that picture.
 //
+// Two counts of frames stand side by side: the page's own (its animation frames, which WebKit
+// runs whether or not the window shows them) and the screen's (the updates of the window's
+// pixels on the X server, which are what a user sees). Without WebKit's compositing the two part
+// ways: the page can run four animation frames for each picture that reaches the screen.
+//
 //   window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas on|off]
 //
 // PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
@@ -16,8 +21,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -139,11 +147,68 @@ public:
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A stroke through page points, one movement every `spacing` ms; marks the press.
-double stroke(const std::vector<std::pair<double, double>>& points, int spacing) {
+// The times at which the window's pixels changed on the X server, seen through the DAMAGE
+// extension from a connection of its own. The pointer's moves change none of them.
+class ScreenUpdates {
+public:
+    explicit ScreenUpdates(Window window) : display_(XOpenDisplay(nullptr)) {
+        int error_base = 0;
+        if (!display_ || !XDamageQueryExtension(display_, &event_base_, &error_base))
+            throw std::runtime_error("the X server has no DAMAGE extension");
+        damage_ = XDamageCreate(display_, window, XDamageReportNonEmpty);
+        XFlush(display_);
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~ScreenUpdates() {
+        stop_ = true;
+        watcher_.join();
+        XDamageDestroy(display_, damage_);
+        XCloseDisplay(display_);
+    }
+
+    // Updates in (from, to]; those closer than 3 ms to the one before are parts of it.
+    std::vector<double> between(double from, double to) {
+        std::lock_guard lock(mutex_);
+        std::vector<double> seen;
+        for (double t : times_)
+            if (t > from && t <= to && (seen.empty() || t - seen.back() > 3)) seen.push_back(t);
+        return seen;
+    }
+
+private:
+    void watch() {
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            if (XPending(display_) == 0) {
+                poll(&connection, 1, 50);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != event_base_ + XDamageNotify) continue;
+            // Emptied at once, so that the next change reports again.
+            XDamageSubtract(display_, damage_, None, None);
+            std::lock_guard lock(mutex_);
+            times_.push_back(epoch_ms());
+        }
+    }
+
+    Display* display_;
+    int event_base_ = 0;
+    Damage damage_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::vector<double> times_;
+    std::thread watcher_;
+};
+
+// A stroke through page points, one movement every `spacing` ms; gives the press and the
+// release.
+std::pair<double, double> stroke(const std::vector<std::pair<double, double>>& points,
+                                 int spacing) {
     std::vector<std::pair<int, int>> on_screen;
     for (auto [x, y] : points) on_screen.push_back(Input::screen_point(x, y));
-    return Input().run([&](Display* display, std::vector<double>& marks) {
+    auto marks = Input().run([&](Display* display, std::vector<double>& marks) {
         Input::move(display, on_screen[0]);
         sleep_ms(50);
         marks.push_back(epoch_ms());
@@ -153,8 +218,10 @@ double stroke(const std::vector<std::pair<double, double>>& points, int spacing)
             Input::move(display, on_screen[i]);
         }
         sleep_ms(spacing);
+        marks.push_back(epoch_ms());
         Input::button(display, false);
-    })[0];
+    });
+    return {marks[0], marks[1]};
 }
 
 // A click at a page point; gives when the button went up, which is when the page gets it.
@@ -262,7 +329,8 @@ const StrokeKind kStrokeKinds[] = {
      {{"sectors", 36}, {"width", 20}, {"glow", 30}, {"rainbow", false}}},
 };
 
-constexpr const char* kStrokeFigures[] = {"_frames", "_gap_ms", "_moves", "_end_block_ms"};
+constexpr const char* kStrokeFigures[] = {"_frames",       "_gap_ms", "_shown",
+                                          "_shown_gap_ms", "_moves",  "_end_block_ms"};
 
 class Bench {
 public:
@@ -298,6 +366,7 @@ private:
 
     void set_up_view() {
         WebKitWebView* view = main_view();
+        screen_.emplace(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window()))));
         g_signal_connect(
             view, "web-process-terminated",
             G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
@@ -379,13 +448,14 @@ private:
         page("const controls = " + controls.dump() + ";" + kSetControls);
     }
 
-    // One stroke in the middle of the window: the frames and longest gap of its first second,
-    // press to first frame, the moves that reached the page, and the longest block of the
-    // page's thread in the second after release.
+    // One stroke in the middle of the window: the page's frames and their longest gap in its
+    // first second, the screen's updates in that second and their longest gap while the button
+    // is down, press to first frame, the moves that reached the page, and the longest block of
+    // the page's thread in the second after release.
     void time_stroke(Figures& into, const std::string& name, int k) {
         pause_ms(1500);
         page("window.benchMarks = []; window.benchEndBlocks = []; window.benchWatchEnds = true;");
-        double pressed = stroke(stroke_path(k, css_width(), css_height()), 16);
+        auto [pressed, released] = stroke(stroke_path(k, css_width(), css_height()), 16);
         Json figures = page(R"(
           return await new Promise((resolve, reject) => {
             const t0 = performance.now();
@@ -405,6 +475,14 @@ private:
           });)");
         into[name + "_frames"].push_back(figures["frames"].get<double>());
         into[name + "_gap_ms"].push_back(figures["gap"].get<double>());
+        into[name + "_shown"].push_back(double(screen_->between(pressed, pressed + 1000).size()));
+        std::vector<double> shown = screen_->between(pressed, released);
+        shown.insert(shown.begin(), pressed);
+        shown.push_back(released);
+        double shown_gap = 0;
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            shown_gap = std::max(shown_gap, shown[i] - shown[i - 1]);
+        into[name + "_shown_gap_ms"].push_back(shown_gap);
         into[name + "_moves"].push_back(figures["moves"].get<double>());
         if (name == "plain")
             into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
@@ -519,10 +597,12 @@ private:
 
     void report() {
         static const char* metrics[] = {
-            "plain_frames",       "plain_gap_ms", "plain_moves",        "glow_frames",
-            "glow_gap_ms",        "glow_moves",   "heavy_frames",       "heavy_gap_ms",
-            "heavy_moves",        "press_ms",     "plain_end_block_ms", "glow_end_block_ms",
-            "heavy_end_block_ms", "undo_ms",      "resize_ms",          "export_ms"};
+            "plain_frames",       "plain_gap_ms",       "plain_shown",        "plain_shown_gap_ms",
+            "plain_moves",        "glow_frames",        "glow_gap_ms",        "glow_shown",
+            "glow_shown_gap_ms",  "glow_moves",         "heavy_frames",       "heavy_gap_ms",
+            "heavy_shown",        "heavy_shown_gap_ms", "heavy_moves",        "press_ms",
+            "plain_end_block_ms", "glow_end_block_ms",  "heavy_end_block_ms", "undo_ms",
+            "resize_ms",          "export_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");
@@ -532,7 +612,8 @@ private:
         // Frames and moves are better when higher, times when lower.
         auto ratio = [](const std::string& metric, double ours, double floor) {
             if (std::isnan(floor) || ours == 0 || floor == 0) return std::string("-");
-            bool more_is_better = metric.ends_with("_frames") || metric.ends_with("_moves");
+            bool more_is_better = metric.ends_with("_frames") || metric.ends_with("_shown") ||
+                                  metric.ends_with("_moves");
             char text[32];
             std::snprintf(text, sizeof text, "%.2f", more_is_better ? ours / floor : floor / ours);
             return std::string(text);
@@ -559,6 +640,7 @@ private:
     }
 
     Options options_;
+    std::optional<ScreenUpdates> screen_;
     Figures ours_, floor_, picture_floor_;
     std::string size_name_;
     double download_finished_ = 0;
