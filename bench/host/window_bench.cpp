@@ -449,9 +449,9 @@ private:
     }
 
     // One stroke in the middle of the window: the page's frames and their longest gap in its
-    // first second, the screen's updates in that second and their longest gap while the button
-    // is down, press to first frame, the moves that reached the page, and the longest block of
-    // the page's thread in the second after release.
+    // first second, the screen's updates in that second and their longest gap from the first
+    // of them until the release, press to first frame, the moves that reached the page, and the
+    // longest block of the page's thread in the second after release.
     void time_stroke(Figures& into, const std::string& name, int k) {
         pause_ms(1500);
         page("window.benchMarks = []; window.benchEndBlocks = []; window.benchWatchEnds = true;");
@@ -476,8 +476,10 @@ private:
         into[name + "_frames"].push_back(figures["frames"].get<double>());
         into[name + "_gap_ms"].push_back(figures["gap"].get<double>());
         into[name + "_shown"].push_back(double(screen_->between(pressed, pressed + 1000).size()));
+        // From the first update on: the press itself draws nothing in korvena, so the wait
+        // for the first movement is the input's, not a stall.
         std::vector<double> shown = screen_->between(pressed, released);
-        shown.insert(shown.begin(), pressed);
+        if (shown.empty()) shown.push_back(pressed);
         shown.push_back(released);
         double shown_gap = 0;
         for (std::size_t i = 1; i < shown.size(); ++i)

@@ -50,6 +50,34 @@ test('only a click on the backdrop itself hides the panel', async () => {
   assert.equal(await panelShown(page), false);
 });
 
+test('in a short window the open panel scrolls, and the closed one stops scrolling once faded out', async () => {
+  const page = await openPage(env, { width: 800, height: 400 });
+  const body = () =>
+    page.evaluate(() => {
+      const element = document.querySelector('.modal-body');
+      return {
+        overflow: getComputedStyle(element).overflowY,
+        scrollTop: element.scrollTop,
+        // The layout's width, which the panel's zoom while fading leaves alone.
+        rowWidth: document.querySelector('.control-group:has(#sectors)').offsetWidth,
+      };
+    });
+  assert.equal((await body()).overflow, 'hidden', 'closed after load');
+  await openPanel(page);
+  assert.equal((await body()).overflow, 'auto', 'open');
+  await page.locator('#redoButton').scrollIntoViewIfNeeded();
+  const scrolled = await body();
+  assert.ok(scrolled.scrollTop > 0, 'the last row is scrolled into view');
+
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await body(), scrolled, 'the rows stay in place while the panel fades out');
+  await page.waitForFunction(
+    () => getComputedStyle(document.querySelector('.modal-body')).overflowY === 'hidden',
+  );
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await body(), scrolled, 'reopened where it was left');
+});
+
 test('the actions close the panel, a change of any control leaves it open', async () => {
   const withStroke = async (page) => {
     await page.keyboard.press('Escape');
