@@ -611,7 +611,7 @@ private:
             std::snprintf(text, sizeof text, std::fabs(v) >= 100 ? "%.0f" : "%.1f", v);
             return std::string(text);
         };
-        // Frames and moves are better when higher, times when lower.
+        // Frames, screen updates and moves are better when higher, times when lower.
         auto ratio = [](const std::string& metric, double ours, double floor) {
             if (std::isnan(floor) || ours == 0 || floor == 0) return std::string("-");
             bool more_is_better = metric.ends_with("_frames") || metric.ends_with("_shown") ||
