@@ -1,11 +1,13 @@
 #include "gtk_window.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "asset_handler.hpp"
 #include "fatal.hpp"
 #include "gtk_render_policy.hpp"
 #include "gtk_scheme.hpp"
+#include "restart_backoff.hpp"
 
 namespace korvena::gtk {
 namespace {
@@ -53,12 +55,60 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
     return "was ended";
 }
 
-// Once the web process has gone the view keeps its last picture but nothing in it answers;
-// a reload starts a new process with the page.
-void web_process_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer) {
-    write_line(std::string("the web process ") + termination_text(reason) + "; reloading the page");
-    webkit_web_view_reload(view);
+// How long a delay is, as a person reads it: "0.25 s", "4 s".
+std::string seconds_text(RestartBackoff::Delay delay) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", delay.count() / 1000.0);
+    return text;
+}
+
+// A view's reloads after its web process went, kept with the view and freed with it.
+struct Recovery {
+    WebKitWebView* view;
+    RestartBackoff backoff;
+    guint pending_reload = 0;
+};
+
+gboolean reload_cb(gpointer data) {
+    auto* recovery = static_cast<Recovery*>(data);
+    recovery->pending_reload = 0;
+    webkit_web_view_reload(recovery->view);
+    return G_SOURCE_REMOVE;
+}
+
+// A reload still to come would start a web process for a view that is going.
+void cancel_reload_cb(GtkWidget*, gpointer data) {
+    auto* recovery = static_cast<Recovery*>(data);
+    if (recovery->pending_reload) g_source_remove(recovery->pending_reload);
+    recovery->pending_reload = 0;
+}
+
+// Once the web process has gone the view keeps its last picture but nothing in it answers; a
+// reload starts a new process with the page. A process that dies at every start would have
+// the view reload without end, so the reloads back off, and once they have failed repeatedly
+// they come only at the longest delay. Each one is said in a line.
+void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    auto* recovery = static_cast<Recovery*>(data);
+    RestartBackoff::Restart restart = recovery->backoff.failed(RestartBackoff::Clock::now());
+    std::string line = std::string("the web process ") + termination_text(reason);
+    if (restart.repeated)
+        line += " (" + std::to_string(restart.failures_in_a_row) + " times in a row)";
+    write_line(line + "; reloading the page in " + seconds_text(restart.delay));
+    if (recovery->pending_reload) g_source_remove(recovery->pending_reload);
+    recovery->pending_reload =
+        g_timeout_add(static_cast<guint>(restart.delay.count()), reload_cb, recovery);
+}
+
+// The view holds its recovery: freed when the view is, its pending reload cancelled as soon as
+// the view is destroyed.
+void recover_from_web_process_ends(WebKitWebView* view) {
+    auto* recovery = new Recovery{view, {}, 0};
+    g_object_set_data_full(G_OBJECT(view), "korvena-recovery", recovery,
+                           [](gpointer data) { delete static_cast<Recovery*>(data); });
+    g_signal_connect(view, "destroy", G_CALLBACK(cancel_reload_cb), recovery);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb),
+                     recovery);
 }
 
 WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web_context,
@@ -72,8 +122,7 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
                                               "user-content-manager", content, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb),
-                     nullptr);
+    recover_from_web_process_ends(view);
     return view;
 }
 

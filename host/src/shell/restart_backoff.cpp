@@ -9,8 +9,8 @@ RestartBackoff::Restart RestartBackoff::failed(Clock::time_point now) {
     ++failures_;
     bool repeated = failures_ > kRestartsInARow;
     // Doubled once for each failure before this one, up to the longest delay.
-    Delay delay = repeated ? kLongestDelay
-                           : std::min(kFirstDelay * (1u << (failures_ - 1)), kLongestDelay);
+    Delay delay =
+        repeated ? kLongestDelay : std::min(kFirstDelay * (1u << (failures_ - 1)), kLongestDelay);
     restarted_at_ = now + delay;
     return {delay, failures_, repeated};
 }

@@ -56,8 +56,15 @@ target_link_libraries(webview_window_tests PRIVATE shell_harness)
 target_compile_definitions(webview_window_tests PRIVATE KORVENA_DRAG_SOURCE="$<TARGET_FILE:drag_source>")
 add_dependencies(webview_window_tests drag_source)
 add_test(NAME webview_window
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_window_tests>)
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_window_tests>
+                 --gtest_filter=-WebProcess.KilledAtEveryStart*)
 set_tests_properties(webview_window PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo" TIMEOUT 300)
+# With a view of its own, which no earlier test has made reload.
+add_test(NAME webview_window.web_process_killed_at_every_start
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_window_tests>
+                 --gtest_filter=WebProcess.KilledAtEveryStart*)
+set_tests_properties(webview_window.web_process_killed_at_every_start PROPERTIES
+                     ENVIRONMENT "GSK_RENDERER=cairo" TIMEOUT 120)
 foreach(window_manager openbox xfwm4)
   add_test(NAME webview_window.client_area_under_${window_manager}
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"

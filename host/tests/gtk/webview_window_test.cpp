@@ -294,7 +294,7 @@ TEST(WebProcess, ThatDiesIsReplacedWithThePageReloaded) {
         30s))
         << "the page did not answer after its web process died";
     EXPECT_STREQ(webkit_web_view_get_uri(main_view()), kDrawingPage);
-    EXPECT_NE(stderr_capture.text().find("the web process crashed; reloading the page\n"),
+    EXPECT_NE(stderr_capture.text().find("the web process crashed; reloading the page in 0.25 s\n"),
               std::string::npos)
         << stderr_capture.text();
 
@@ -302,6 +302,71 @@ TEST(WebProcess, ThatDiesIsReplacedWithThePageReloaded) {
     EXPECT_TRUE(wait_until([] {
         return page_value("return settingsModal.classList.contains('modal-visible');") == true;
     }));
+}
+
+// A web process killed at every start: the host stays up, each reload waits longer than the
+// one before until they come only at the longest delay, one line each, and once the processes
+// are left alone the page is back. Each process is killed once it has run for half a second:
+// one that dies before it has told WebKit its process id through the sandbox makes WebKit end
+// the host on the spot ("readPIDFromPeer: Unexpected short read from PID socket"), a fault
+// inside WebKit that the host has no hook for. It runs in a process of its own (see
+// gtk_tests.cmake): the reloads of an earlier test would count.
+TEST(WebProcess, KilledAtEveryStartBacksOffAndKeepsTheHostUp) {
+    load_drawing_page();
+    // The first reloads back off, the later ones come at the longest delay.
+    const std::vector<std::string> expected{
+        "the web process crashed; reloading the page in 0.25 s",
+        "the web process crashed; reloading the page in 0.5 s",
+        "the web process crashed; reloading the page in 1 s",
+        "the web process crashed; reloading the page in 2 s",
+        "the web process crashed; reloading the page in 4 s",
+        "the web process crashed (6 times in a row); reloading the page in 4 s",
+        "the web process crashed (7 times in a row); reloading the page in 4 s",
+    };
+    const std::vector<double> delays{0.25, 0.5, 1, 2, 4, 4, 4};
+    StderrCapture stderr_capture;
+    std::vector<std::string> lines;
+    std::vector<std::chrono::steady_clock::time_point> seen;
+    auto read_lines = [&] {
+        std::istringstream text(stderr_capture.text());
+        std::vector<std::string> now;
+        // The web processes write to the same stream.
+        for (std::string line; std::getline(text, line);)
+            if (line.starts_with("the web process ")) now.push_back(line);
+        while (seen.size() < now.size()) seen.push_back(std::chrono::steady_clock::now());
+        lines = now;
+    };
+    std::map<pid_t, std::chrono::steady_clock::time_point> started;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            auto now = std::chrono::steady_clock::now();
+            for (pid_t pid : web_processes())
+                if (auto [at, first] = started.try_emplace(pid, now); now - at->second >= 500ms)
+                    kill(pid, SIGKILL);
+            read_lines();
+            return lines.size() >= expected.size();
+        },
+        40s));
+    ASSERT_GE(lines.size(), expected.size()) << stderr_capture.text();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[i], expected[i]);
+        // A reload comes only after its delay, and its process dies half a second later.
+        if (i > 0)
+            EXPECT_GE(std::chrono::duration<double>(seen[i] - seen[i - 1]).count(),
+                      delays[i - 1] + 0.5)
+                << "between lines " << i << " and " << i + 1;
+    }
+
+    EXPECT_TRUE(wait_until(
+        [] {
+            auto page = await_page(
+                "return location.href === 'korvena://localhost/' && "
+                "document.readyState === 'complete';",
+                nullptr, 2s);
+            return page->value == true;
+        },
+        20s))
+        << "the page did not come back once its web processes were left alone";
 }
 
 }  // namespace
