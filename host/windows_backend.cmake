@@ -5,9 +5,9 @@ korvena_page_scripts(win_page_scripts.cpp win_channel_script=win_channel.js)
 
 add_library(korvena_win STATIC
   src/win/win_bridge.cpp
+  src/win/win_dialogs.cpp
   src/win/win_folders.cpp
   src/win/win_icon.cpp
-  src/win/win_missing_runtime.cpp
   src/win/win_opener.cpp
   src/win/win_run.cpp
   src/win/win_runtime.cpp
@@ -21,7 +21,7 @@ add_library(korvena_win STATIC
 # The OS layer's text helpers (src/winos) speak for the backend at the Win32 API too.
 target_include_directories(korvena_win PUBLIC src/win src/winos)
 target_compile_options(korvena_win PRIVATE ${KORVENA_WARNINGS})
-target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 shcore ole32 advapi32 uuid)
+target_link_libraries(korvena_win PUBLIC korvena_core comctl32 shell32 shcore ole32 advapi32 uuid version)
 
 # A program of the GUI subsystem (no console) with a UTF-16 entry. The packaging adds the
 # resource script: the icon, the version record and the manifest that selects the version 6

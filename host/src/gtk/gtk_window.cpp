@@ -1,6 +1,5 @@
 #include "gtk_window.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "asset_handler.hpp"
@@ -55,13 +54,6 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
     return "was ended";
 }
 
-// How long a delay is, as a person reads it: "0.25 s", "4 s".
-std::string seconds_text(RestartBackoff::Delay delay) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", delay.count() / 1000.0);
-    return text;
-}
-
 // A view's reloads after its web process went, kept with the view and freed with it.
 struct Recovery {
     WebKitWebView* view;
@@ -91,10 +83,8 @@ void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason
                                gpointer data) {
     auto* recovery = static_cast<Recovery*>(data);
     RestartBackoff::Restart restart = recovery->backoff.failed(RestartBackoff::Clock::now());
-    std::string line = std::string("the web process ") + termination_text(reason);
-    if (restart.repeated)
-        line += " (" + std::to_string(restart.failures_in_a_row) + " times in a row)";
-    write_line(line + "; reloading the page in " + seconds_text(restart.delay));
+    write_line(restart_line(std::string("the web process ") + termination_text(reason),
+                            "reloading the page", restart));
     if (recovery->pending_reload) g_source_remove(recovery->pending_reload);
     recovery->pending_reload =
         g_timeout_add(static_cast<guint>(restart.delay.count()), reload_cb, recovery);

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace korvena {
 
@@ -37,5 +39,11 @@ private:
     unsigned failures_ = 0;
     std::optional<Clock::time_point> restarted_at_;
 };
+
+// The line a backend writes for each restart: what failed, how often in a row once the failures
+// repeat, and what comes after which delay, as in "the web process crashed (6 times in a row);
+// reloading the page in 4 s".
+std::string restart_line(std::string_view failed, std::string_view next,
+                         const RestartBackoff::Restart& restart);
 
 }  // namespace korvena

@@ -11,8 +11,7 @@
 #include "backend.hpp"
 #include "loop_state.hpp"
 #include "win_icon.hpp"
-#include "win_missing_runtime.hpp"
-#include "win_runtime.hpp"
+#include "win_dialogs.hpp"
 #include "win_scheme.hpp"
 #include "winos_text.hpp"
 #include "win_webview.hpp"
@@ -34,13 +33,8 @@ struct WinLoop : LoopState<win::Windows> {
 
 Result<std::shared_ptr<win::WindowWebview>> create_webview(WinLoop& state, HWND window,
                                                            const WindowConfig& config) {
-    auto runtime = win::find_webview_runtime();
-    if (!runtime) {
-        win::show_missing_runtime_dialog(window);
-        return Error{"the WebView2 Runtime was not found"};
-    }
     const Context& context = state.app.context();
-    return win::create_webview(window, config, *runtime,
+    return win::create_webview(window, config,
                                {context, state.app.builder().invoke_key, state.services.bridge,
                                 state.page_replaced(config.label)},
                                [&state](Error why) {
@@ -84,7 +78,11 @@ Result<int> run_event_loop(App& app) {
         if (got == 0) break;  // a quit message
         if (got == -1) return Error{win::os_error_text(GetLastError())};
         if (message.hwnd == nullptr && message.message == kLoopReady) {
-            if (auto created = create_windows(state); !created) state.setup_error = created.error();
+            // Started from the desktop, the program has no error stream for its report.
+            if (auto created = create_windows(state); !created) {
+                win::show_error_dialog(nullptr, created.error().message);
+                state.setup_error = created.error();
+            }
             continue;
         }
         TranslateMessage(&message);

@@ -1,7 +1,9 @@
 #pragma once
 // A window's web view on the web-view runtime: its environment and controller, its settings, the
-// page it loads, its requests for new windows, and the events it hands to the application
-// origin's requests (win_scheme) and to the bridge's channel (win_bridge).
+// page it loads, its requests for new windows, the events it hands to the application origin's
+// requests (win_scheme) and to the bridge's channel (win_bridge), and its recovery when it
+// cannot be made or one of its processes fails: each restart waits the back-off's delay, and
+// failures that repeat end with the Error dialog.
 
 #include <windows.h>
 
@@ -13,7 +15,6 @@
 #include "bridge.hpp"
 #include "context.hpp"
 #include "result.hpp"
-#include "win_runtime.hpp"
 
 namespace korvena::win {
 
@@ -40,9 +41,9 @@ public:
 };
 
 // Starts making the web view of `window`, which lives as long as the window. The runtime
-// finishes it later on this thread's message loop; if that fails, `failed` is told why.
+// finishes it later on this thread's message loop. Once the web view cannot go on, after the
+// missing-runtime or the Error dialog, `failed` is told why.
 Result<std::shared_ptr<WindowWebview>> create_webview(HWND window, const WindowConfig& config,
-                                                      const WebviewRuntime& runtime,
                                                       WebviewParts parts,
                                                       std::function<void(Error)> failed);
 

@@ -23,6 +23,13 @@ struct EventRegistrationToken {
 inline constexpr int kWebResourceContextAll = 0;
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC
 inline constexpr int kMoveFocusProgrammatic = 0;
+// COREWEBVIEW2_PROCESS_FAILED_KIND: the runtime's browser process, the page's renderer (gone or
+// hung), a frame's renderer, then the runtime's helpers (utility, sandbox helper, GPU, two
+// plug-in processes, any other).
+inline constexpr int kBrowserProcessExited = 0;
+inline constexpr int kRenderProcessExited = 1;
+inline constexpr int kRenderProcessUnresponsive = 2;
+inline constexpr int kFrameRenderProcessExited = 3;
 
 struct ICoreWebView2Environment;
 struct ICoreWebView2Controller;
@@ -33,6 +40,7 @@ struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 // Handed to the content-loading handler; korvena reads nothing from it.
 struct ICoreWebView2ContentLoadingEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
     static constexpr IID kIid = {
@@ -80,6 +88,19 @@ struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
                                              ICoreWebView2ContentLoadingEventArgs* args) = 0;
 };
 
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    static constexpr IID kIid = {
+        0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    static constexpr IID kIid = {
+        0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;
+};
+
 struct ICoreWebView2Environment : IUnknown {
     static constexpr IID kIid = {
         0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
@@ -113,7 +134,7 @@ struct ICoreWebView2Controller : IUnknown {
     KORVENA_WV2_SLOT(remove_AcceleratorKeyPressed)
     KORVENA_WV2_SLOT(get_ParentWindow)
     KORVENA_WV2_SLOT(put_ParentWindow)
-    KORVENA_WV2_SLOT(NotifyParentWindowPositionChanged)
+    virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;
     virtual HRESULT STDMETHODCALLTYPE Close() = 0;
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) = 0;
 };
@@ -147,15 +168,48 @@ struct ICoreWebView2Settings : IUnknown {
     KORVENA_WV2_SLOT(get_AreDefaultScriptDialogsEnabled)
     KORVENA_WV2_SLOT(put_AreDefaultScriptDialogsEnabled)
     KORVENA_WV2_SLOT(get_IsStatusBarEnabled)
-    KORVENA_WV2_SLOT(put_IsStatusBarEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL enabled) = 0;
     KORVENA_WV2_SLOT(get_AreDevToolsEnabled)
     virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) = 0;
     KORVENA_WV2_SLOT(get_AreDefaultContextMenusEnabled)
-    KORVENA_WV2_SLOT(put_AreDefaultContextMenusEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL enabled) = 0;
     KORVENA_WV2_SLOT(get_AreHostObjectsAllowed)
     KORVENA_WV2_SLOT(put_AreHostObjectsAllowed)
     KORVENA_WV2_SLOT(get_IsZoomControlEnabled)
     virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) = 0;
+    KORVENA_WV2_SLOT(get_IsBuiltInErrorPageEnabled)
+    KORVENA_WV2_SLOT(put_IsBuiltInErrorPageEnabled)
+};
+
+// Later versions of the settings, each adding slots after the last: the second the user agent,
+// the third the browser's own accelerator keys (reload, print, find, history), the fourth
+// saving passwords and form entries, the fifth pinch zoom, the sixth swipe navigation. Runtimes
+// older than a version answer its QueryInterface with E_NOINTERFACE.
+struct ICoreWebView2Settings3 : ICoreWebView2Settings {
+    static constexpr IID kIid = {
+        0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
+    KORVENA_WV2_SLOT(get_UserAgent)
+    KORVENA_WV2_SLOT(put_UserAgent)
+    KORVENA_WV2_SLOT(get_AreBrowserAcceleratorKeysEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) = 0;
+};
+
+struct ICoreWebView2Settings5 : ICoreWebView2Settings3 {
+    static constexpr IID kIid = {
+        0x183e7052, 0x1d03, 0x43a0, {0xab, 0x99, 0x98, 0xe0, 0x43, 0xb6, 0x6b, 0x39}};
+    KORVENA_WV2_SLOT(get_IsPasswordAutosaveEnabled)
+    KORVENA_WV2_SLOT(put_IsPasswordAutosaveEnabled)
+    KORVENA_WV2_SLOT(get_IsGeneralAutofillEnabled)
+    KORVENA_WV2_SLOT(put_IsGeneralAutofillEnabled)
+    KORVENA_WV2_SLOT(get_IsPinchZoomEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL enabled) = 0;
+};
+
+struct ICoreWebView2Settings6 : ICoreWebView2Settings5 {
+    static constexpr IID kIid = {
+        0x11cb3acd, 0x9bc8, 0x43b8, {0x83, 0xbf, 0xf4, 0x07, 0x53, 0x71, 0x4f, 0x87}};
+    KORVENA_WV2_SLOT(get_IsSwipeNavigationEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL enabled) = 0;
 };
 
 struct ICoreWebView2 : IUnknown {
@@ -184,14 +238,15 @@ struct ICoreWebView2 : IUnknown {
     KORVENA_WV2_SLOT(remove_ScriptDialogOpening)
     KORVENA_WV2_SLOT(add_PermissionRequested)
     KORVENA_WV2_SLOT(remove_PermissionRequested)
-    KORVENA_WV2_SLOT(add_ProcessFailed)
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(
+        ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) = 0;
     KORVENA_WV2_SLOT(remove_ProcessFailed)
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;
     KORVENA_WV2_SLOT(RemoveScriptToExecuteOnDocumentCreated)
     KORVENA_WV2_SLOT(ExecuteScript)
     KORVENA_WV2_SLOT(CapturePreview)
-    KORVENA_WV2_SLOT(Reload)
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
     KORVENA_WV2_SLOT(PostWebMessageAsJson)
     virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR message) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(

@@ -21,7 +21,7 @@ std::string narrow(std::wstring_view utf16) {
     return text;
 }
 
-std::string system_message(DWORD code) {
+std::optional<std::string> system_text(DWORD code) {
     wchar_t* buffer = nullptr;
     DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -31,8 +31,12 @@ std::string system_message(DWORD code) {
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    if (message.empty()) return "Unknown error " + std::to_string(code);
+    if (message.empty()) return std::nullopt;
     return narrow(message);
+}
+
+std::string system_message(DWORD code) {
+    return system_text(code).value_or("Unknown error " + std::to_string(code));
 }
 
 std::string os_error_text(DWORD code) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,10 @@ std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
 // The system's message for an error code, as the system words it ("The system cannot find the
-// file specified."), without the line break that ends it.
+// file specified."), without the line break that ends it; nothing where the system has none.
+std::optional<std::string> system_text(DWORD code);
+
+// The same, with "Unknown error <code>" where the system has no message.
 std::string system_message(DWORD code);
 
 // The system's message for an error code, as "<message> (os error <code>)".

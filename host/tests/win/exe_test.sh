@@ -2,27 +2,18 @@
 # The real korvena.exe under Wine on a virtual display, one case after another in one Wine
 # prefix of its own (a new prefix takes some seconds to boot, so the cases share it).
 #
-# Usage (under xvfb-run): exe_test.sh korvena.exe window_probe.exe wine-run.sh work-folder
-# Leaves a screenshot of the missing-runtime dialog as work-folder/missing-runtime.png.
+# Usage (under xvfb-run):
+#   exe_test.sh korvena.exe window_probe.exe wine-run.sh work-folder runtime-dll
+# Leaves a screenshot of the missing-runtime dialog as work-folder/missing-runtime.png. The
+# stand-in runtime's DLL is installed in the prefix for the cases that find a runtime.
 set -uo pipefail
 
-exe=$1 probe=$2 wine_run=$3 work=$4
+exe=$1 probe=$2 wine_run=$3 work=$4 runtime_dll=$5
 icon_png=$(dirname "$0")/../../icons/128x128@2x.png
 source "$(dirname "$0")/wine_cases.sh"
 
 # One start with its standard error stream kept; korvena's arguments follow.
 start() { timeout 120 "$wine_run" "$prefix" "$exe" "$@" 2>"$work/stderr.txt"; }
-# The user's key in the dialog, as the window system delivers it.
-# There is no window manager, so the dialog is given the focus directly.
-press() { timeout 60 xdotool search --sync --onlyvisible --name '^Error$' windowfocus --sync key "$1" >/dev/null 2>&1; }
-# The status and the fatal report, whose second line is "Failed to setup app: " and $1.
-expect_report() {
-    [[ $status -eq 101 ]] || fail "status $status, want 101"
-    local lines
-    mapfile -t lines <"$work/stderr.txt"
-    [[ ${#lines[@]} -eq 2 && ${lines[0]} =~ ^"thread 'main' panicked at host/src/startup/lib.cpp:"[0-9]+:[0-9]+:$ &&
-       ${lines[1]} == "Failed to setup app: $1" ]] || fail "report: $(cat "$work/stderr.txt")"
-}
 
 # Without a runtime: the dialog, read back while it shows, then closed by the user: Return
 # presses OK, the close button cancels (Wine's dialog ignores Escape). Arguments change nothing.
@@ -34,8 +25,7 @@ for case in "ok:Return" "cancel:close" "arguments:Return:--help:/x:korvena://oth
     case=$name
     start "${arguments[@]}" &
     runner=$!
-    # The probe is a Windows console program: its lines end in CR LF.
-    wine "$probe" 60 $close 2>/dev/null | tr -d "\r" >"$work/probe.txt"
+    read_dialog $close
     if [[ $name == ok ]]; then
         import -window root "$work/missing-runtime.png"
         # The window's icon as the desktop reads it: the application icon, pixel for pixel.
@@ -78,49 +68,100 @@ declare -A client=(
     [stable]='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' [beta]='{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}'
     [dev]='{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}' [canary]='{65C35B14-6C1D-4122-AC46-7148CC9D6497}'
 )
-# Replaces every channel's registration by the given "place:channel:version" entries, in one
-# import. The updater is a 32-bit program: machine-wide entries are in the 32-bit view.
+# Runtime folders in the prefix, by the names the cases give them: the stand-in runtime's DLL
+# in each, except in "gone" (registered, but its files were removed), "old" (a version older
+# than korvena runs on) and "empty" (the value an uninstaller may leave behind).
+programs='C:\Program Files (x86)\Microsoft'
+local_programs="$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')\Microsoft"
+declare -A folders=(
+    [stable-machine]="$programs\\EdgeWebView\\Application\\131.0.2903.70"
+    [stable-user]="$local_programs\\EdgeWebView\\Application\\131.0.2903.70"
+    [beta]="$local_programs\\Edge Beta\\Application\\132.0.2957.11"
+    [dev]="$local_programs\\Edge Dev\\Application\\133.0.3023.1"
+    [canary]="$local_programs\\Edge SxS\\Application\\134.0.3050.0"
+    [elsewhere]='D:\Portable\WebView2\131.0.2903.70'
+    [fixed]='C:\Fixed WebView2'
+    [old]="$programs\\EdgeWebView\\Application\\85.0.564.40"
+    [gone]="$programs\\EdgeWebView\\Application\\130.0.2849.80"
+    [empty]=''
+)
+mkdir -p "$prefix/dosdevices" && ln -sfn "$work/portable-drive" "$prefix/dosdevices/d:" && mkdir -p "$work/portable-drive"
+for name in stable-machine stable-user beta dev canary elsewhere fixed old; do
+    dll=$(winepath -u "${folders[$name]}\\EBWebView\\x64\\EmbeddedBrowserWebView.dll" 2>/dev/null)
+    mkdir -p "$(dirname "$dll")" && cp "$runtime_dll" "$dll"
+done
+
+# Replaces every channel's registration and the runtime's policies by the given entries, in
+# one import: "machine:channel:folder" or "user:channel:folder" registers the channel's folder
+# (the updater is a 32-bit program: machine-wide entries are in the 32-bit view);
+# "policy:machine:setting:program:value" or "policy:user:…" sets a policy ("@name" is the
+# folder of that name).
 register() {
-    local file=$work/runtime.reg entry place channel version
+    local file=$work/runtime.reg entry place channel name setting program value
     {
         echo REGEDIT4
-        echo '[-HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\EdgeUpdate\Clients]'
-        echo '[-HKEY_CURRENT_USER\Software\Microsoft\EdgeUpdate\Clients]'
+        echo '[-HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\EdgeUpdate\ClientState]'
+        echo '[-HKEY_CURRENT_USER\Software\Microsoft\EdgeUpdate\ClientState]'
+        echo '[-HKEY_LOCAL_MACHINE\Software\Policies\Microsoft\Edge\WebView2]'
+        echo '[-HKEY_CURRENT_USER\Software\Policies\Microsoft\Edge\WebView2]'
         for entry in "$@"; do
-            IFS=: read -r place channel version <<<"$entry"
+            if [[ $entry == policy:* ]]; then
+                IFS=: read -r _ place setting program value <<<"$entry"
+                [[ $value == @* ]] && value=${folders[${value#@}]}
+                [[ $place == machine ]] && root=HKEY_LOCAL_MACHINE || root=HKEY_CURRENT_USER
+                echo "[$root\\Software\\Policies\\Microsoft\\Edge\\WebView2\\$setting]"
+                echo "\"$program\"=\"${value//\\/\\\\}\""
+                continue
+            fi
+            IFS=: read -r place channel name <<<"$entry"
             case $place in
-                machine) echo "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\EdgeUpdate\\Clients\\${client[$channel]}]" ;;
-                user) echo "[HKEY_CURRENT_USER\\Software\\Microsoft\\EdgeUpdate\\Clients\\${client[$channel]}]" ;;
+                machine) echo "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\EdgeUpdate\\ClientState\\${client[$channel]}]" ;;
+                user) echo "[HKEY_CURRENT_USER\\Software\\Microsoft\\EdgeUpdate\\ClientState\\${client[$channel]}]" ;;
             esac
-            echo "\"pv\"=\"$version\""
+            value=${folders[$name]}
+            echo "\"EBWebView\"=\"${value//\\/\\\\}\""
         done
     } >"$file"
     wine regedit /s "$(winepath -w "$file" 2>/dev/null)" >/dev/null 2>&1
 }
 
-# Installed runtimes and the loader's channel variables: which one korvena finds, or the
-# dialog when none counts. Columns: case | registrations | environment | what is found.
-stable=131.0.2903.70 beta=132.0.2957.11 dev=133.0.3023.1 canary=134.0.3050.0
-found() { echo "the WebView2 Runtime (version $1) is registered but its files were not found"; }
+# Installed runtimes, the loader's channel variables and the runtime's policies: which runtime
+# korvena loads, or the missing-runtime dialog when none counts. Columns: case | registrations
+# and policies | environment ("@name" is the folder of that name) | the folder loaded, by name.
 runtime_cases=(
-    "machine|machine:stable:$stable||$(found $stable)"
-    "user|user:stable:$stable||$(found $stable)"
-    "stale key left by an uninstaller|user:stable:0.0.0.0||dialog"
-    "a preview channel alone|user:beta:$beta||$(found "$beta, Beta channel")"
-    "most stable first|machine:stable:$stable user:canary:$canary||$(found $stable)"
-    "search kind least stable|machine:stable:$stable user:canary:$canary|WEBVIEW2_CHANNEL_SEARCH_KIND=1|$(found "$canary, Canary channel")"
-    "channel preference reversed|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|$(found "$canary, Canary channel")"
-    "search kind decides over preference|machine:stable:$stable user:canary:$canary|WEBVIEW2_CHANNEL_SEARCH_KIND=0 WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|$(found $stable)"
-    "only the listed channels|machine:stable:$stable user:dev:$dev user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=2,1 WEBVIEW2_CHANNEL_SEARCH_KIND=1|$(found "$dev, Dev channel")"
-    "no listed channel installed|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=2|dialog"
-    "an unreadable entry is stable|machine:stable:$stable user:canary:$canary|WEBVIEW2_RELEASE_CHANNELS=x,3|$(found $stable)"
-    "the folder decides over channels|user:canary:$canary|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=C:\\runtime WEBVIEW2_RELEASE_CHANNELS=3|the WebView2 Runtime could not be loaded from C:\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll: Module not found (os error 126)"
+    "machine's files gone, the user's there|machine:stable:gone user:stable:stable-user||stable-user"
+    "a registered folder away from Program Files|machine:stable:elsewhere||elsewhere"
+    "stale key left by an uninstaller|user:stable:empty||dialog"
+    "a version too old|machine:stable:old||dialog"
+    "a version too old, then another channel|machine:stable:old user:beta:beta||beta"
+    "most stable first|machine:stable:stable-machine user:canary:canary||stable-machine"
+    "search kind least stable|machine:stable:stable-machine user:canary:canary|WEBVIEW2_CHANNEL_SEARCH_KIND=1|canary"
+    "channel preference reversed|machine:stable:stable-machine user:canary:canary|WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|canary"
+    "search kind decides over preference|machine:stable:stable-machine user:canary:canary|WEBVIEW2_CHANNEL_SEARCH_KIND=0 WEBVIEW2_RELEASE_CHANNEL_PREFERENCE=1|stable-machine"
+    "only the listed channels|machine:stable:stable-machine user:dev:dev user:canary:canary|WEBVIEW2_RELEASE_CHANNELS=2,1 WEBVIEW2_CHANNEL_SEARCH_KIND=1|dev"
+    "no listed channel installed|machine:stable:stable-machine user:canary:canary|WEBVIEW2_RELEASE_CHANNELS=2|dialog"
+    "an unreadable entry is stable|machine:stable:stable-machine user:canary:canary|WEBVIEW2_RELEASE_CHANNELS=x,3|stable-machine"
+    "the folder decides over channels|user:canary:canary|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=@fixed WEBVIEW2_RELEASE_CHANNELS=3|fixed"
+    "a folder without the runtime|user:stable:stable-user|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=@gone|dialog"
+    "policy folder for this program|user:stable:stable-user policy:machine:BrowserExecutableFolder:korvena.exe:@fixed||fixed"
+    "policy folder for every program, the user's|policy:user:BrowserExecutableFolder:*:@fixed||fixed"
+    "the machine's policy before the user's|policy:machine:BrowserExecutableFolder:*:@fixed policy:user:BrowserExecutableFolder:korvena.exe:@gone||fixed"
+    "a policy for another program|user:stable:stable-user policy:machine:BrowserExecutableFolder:other.exe:@fixed||stable-user"
+    "the variable before the policy|policy:machine:BrowserExecutableFolder:*:@gone|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=@fixed|fixed"
+    "channel policies|machine:stable:stable-machine user:dev:dev user:canary:canary policy:machine:ReleaseChannels:*:1,2 policy:user:ChannelSearchKind:*:1||dev"
 )
+found=$work/found
 for row in "${runtime_cases[@]}"; do
     IFS='|' read -r case registrations environment expected <<<"$row"
     read -r -a entries <<<"$registrations"
     register "${entries[@]}"
-    read -r -a variables <<<"$environment"
+    variables=("KORVENA_FAKE_RUNTIME_DIR=$(winepath -w "$found" 2>/dev/null)")
+    for variable in $environment; do
+        value=${variable#*=}
+        [[ $value == @* ]] && value=${folders[${value#@}]}
+        variables+=("${variable%%=*}=$value")
+    done
+    rm -rf "$found" && mkdir -p "$found"
     if [[ $expected == dialog ]]; then
         # No runtime counts: the dialog again.
         env "${variables[@]}" timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt" &
@@ -129,10 +170,15 @@ for row in "${runtime_cases[@]}"; do
         wait "$runner"
         status=$?
         expect_report "the WebView2 Runtime was not found"
+        [[ ! -e $found/runtime.txt ]] || fail "a runtime was loaded: $(cat "$found/runtime.txt")"
     else
+        # The stand-in plays an empty page and closes the window.
         env "${variables[@]}" timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
         status=$?
-        expect_report "$expected"
+        [[ $status -eq 0 ]] || fail "status $status: $(cat "$work/stderr.txt")"
+        loaded=$(tr -d '\r\n' <"$found/runtime.txt" 2>/dev/null)
+        want="${folders[$expected]}\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"
+        [[ ${loaded,,} == "${want,,}" ]] || fail "loaded '$loaded', want '$want'"
     fi
 done
 register

@@ -1,20 +1,32 @@
 // A stand-in for the web-view runtime's DLL, for tests of the real korvena.exe under Wine. It
 // exports the runtime's environment-creation entry and makes environment, controller and web
 // view objects that write every call korvena makes to calls.txt in the folder named by
-// KORVENA_FAKE_RUNTIME_DIR. Once the page is loaded it plays the page's side from the tables
-// the test puts in that folder: requests.txt (one URI a line) for the application origin, and
-// posts.txt (source URI, a tab, the message; {KEY} stands for the invoke key that the shell's
-// script received; the message {NEW-DOCUMENT} is the page loading a new document in its place)
-// for the bridge. It then asks for a new window, resizes the window and closes it once every post
-// is answered. The host's events for the page's callbacks are recorded and answer no post.
-// KORVENA_FAKE_RUNTIME_FAIL makes a step of the creation fail. Callbacks come later on korvena's
-// own message loop, as the runtime's do.
+// KORVENA_FAKE_RUNTIME_DIR, and the folder it was loaded from to runtime.txt. Once the page is
+// loaded it plays the page's side from the tables the test puts in that folder: requests.txt
+// (one URI a line) for the application origin, and posts.txt (source URI, a tab, the message;
+// {KEY} stands for the invoke key that the shell's script received) for the bridge. Two messages
+// are no posts: {NEW-DOCUMENT} is the page loading a new document in its place, and
+// {PROCESS-FAILED kind} is the runtime reporting that one of its processes failed (the kind as
+// the runtime numbers it: 0 its browser process, 1 the page's renderer, 2 a renderer that hangs),
+// after which the posts go on in the document that korvena loads next, by a reload or in a web
+// view made anew (for any other kind, in the same document). Once every post is played it
+// minimizes, restores, moves and activates the window, asks for a new window, resizes the window
+// and closes it when every post is answered. The host's events for the page's callbacks are
+// recorded and answer no post. Callbacks come later on korvena's own message loop, as the runtime's
+// do.
+//
+// KORVENA_FAKE_RUNTIME_FAIL=step[:result[:times]] makes a step of the creation ("environment" or
+// "controller") fail with a result code (E_FAIL for the environment, E_ABORT for the controller
+// unless given, in hexadecimal), every time or the first `times` times.
+// KORVENA_FAKE_RUNTIME_LACKS names interfaces, comma-separated, that it answers as an older
+// runtime does: not at all ("Settings3", "Settings5", "Settings6", "Controller4").
 
 #include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,12 +40,37 @@ namespace {
 std::filesystem::path g_folder;
 HWND g_parent = nullptr;
 
-// Whether the test asks for the creation of `step` ("environment" or "controller") to fail,
-// through KORVENA_FAKE_RUNTIME_FAIL.
-bool fails(const wchar_t* step) {
-    wchar_t failing[32] = {};
-    GetEnvironmentVariableW(L"KORVENA_FAKE_RUNTIME_FAIL", failing, 32);
-    return wcscmp(failing, step) == 0;
+std::wstring environment_value(const wchar_t* name) {
+    wchar_t value[256] = {};
+    GetEnvironmentVariableW(name, value, 256);
+    return value;
+}
+
+// The result the creation of `step` ("environment" or "controller") ends with, as
+// KORVENA_FAKE_RUNTIME_FAIL asks; each step counts its tries over the run.
+HRESULT creation_result(const std::wstring& step, HRESULT failure) {
+    static std::map<std::wstring, unsigned> tries;
+    std::wstring asked = environment_value(L"KORVENA_FAKE_RUNTIME_FAIL");
+    if (asked.substr(0, asked.find(L':')) != step) return S_OK;
+    unsigned times = ~0u;
+    if (std::size_t colon = asked.find(L':'); colon != std::wstring::npos) {
+        failure = static_cast<HRESULT>(std::wcstoul(asked.c_str() + colon + 1, nullptr, 16));
+        if (std::size_t second = asked.find(L':', colon + 1); second != std::wstring::npos)
+            times = static_cast<unsigned>(std::wcstoul(asked.c_str() + second + 1, nullptr, 10));
+    }
+    return tries[step]++ < times ? failure : S_OK;
+}
+
+// Whether the test has this runtime lack the interface `name`.
+bool lacks(const std::wstring& name) {
+    std::wstring lacking = L"," + environment_value(L"KORVENA_FAKE_RUNTIME_LACKS") + L",";
+    return lacking.find(L"," + name + L",") != std::wstring::npos;
+}
+
+// Milliseconds since the runtime was loaded, for the tests that time korvena's restarts.
+std::string clock_text() {
+    static const ULONGLONG loaded = GetTickCount64();
+    return std::to_string(GetTickCount64() - loaded);
 }
 
 std::string narrow(std::wstring_view text) {
@@ -185,19 +222,55 @@ public:
     }
 };
 
-class Settings : public Object<ICoreWebView2Settings> {
+// Every version of the settings korvena knows, less those the test has the runtime lack.
+class Settings : public Object<ICoreWebView2Settings6> {
 public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        for (auto [name, version] : {std::pair{L"Settings3", ICoreWebView2Settings3::kIid},
+                                     std::pair{L"Settings5", ICoreWebView2Settings5::kIid},
+                                     std::pair{L"Settings6", ICoreWebView2Settings6::kIid}})
+            if (IsEqualIID(iid, version)) {
+                if (lacks(name)) {
+                    *object = nullptr;
+                    return E_NOINTERFACE;
+                }
+                *object = static_cast<ICoreWebView2Settings6*>(this);
+                AddRef();
+                return S_OK;
+            }
+        if (IsEqualIID(iid, ICoreWebView2Settings::kIid)) {
+            *object = static_cast<ICoreWebView2Settings*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return Object::QueryInterface(iid, object);
+    }
     HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL on) override {
         return put("IsScriptEnabled", on);
     }
     HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override {
         return put("IsWebMessageEnabled", on);
     }
+    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override {
+        return put("IsStatusBarEnabled", on);
+    }
     HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override {
         return put("AreDevToolsEnabled", on);
     }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override {
+        return put("AreDefaultContextMenusEnabled", on);
+    }
     HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override {
         return put("IsZoomControlEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
+        return put("AreBrowserAcceleratorKeysEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL on) override {
+        return put("IsPinchZoomEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL on) override {
+        return put("IsSwipeNavigationEnabled", on);
     }
 
 private:
@@ -207,7 +280,51 @@ private:
     }
 };
 
+class ProcessFailedArgs : public Object<ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit ProcessFailedArgs(int kind) : kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) override {
+        *kind = kind_;
+        return S_OK;
+    }
+
+private:
+    int kind_;
+};
+
 class Environment;
+
+// What the page plays over the run: its posts go on from one document to the next when a
+// process failure makes korvena load the page again.
+struct Page {
+    bool requested = false;  // the origin's requests are made by the first document only
+    std::vector<std::string> posts;
+    size_t next_post = 0;
+    size_t replies = 0;
+    size_t replies_due = 0;
+    bool played = false;
+    bool closing = false;
+} g_page;
+
+// A window of another program that takes the activation from korvena's.
+HWND other_window() {
+    static HWND window = [] {
+        WNDCLASSW type{};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"korvena-fake-other";
+        RegisterClassW(&type);
+        return CreateWindowExW(0, type.lpszClassName, L"other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                               nullptr, nullptr, type.hInstance, nullptr);
+    }();
+    return window;
+}
+
+void close_window() {
+    if (g_page.closing) return;
+    g_page.closing = true;
+    later([] { PostMessageW(g_parent, WM_CLOSE, 0, 0); });
+}
 
 class WebView : public Object<ICoreWebView2> {
 public:
@@ -225,12 +342,12 @@ public:
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         record("navigate " + narrow(uri));
         source_ = uri;
-        AddRef();
-        later([this] {
-            load_document();
-            play_page();
-            Release();
-        });
+        open_page();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reload() override {
+        record("reload");
+        open_page();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -257,12 +374,16 @@ public:
             return S_OK;
         }
         record("reply " + text);
-        if (++replies_ == replies_due_ && played_) close_window();
+        if (++g_page.replies == g_page.replies_due && g_page.played) close_window();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
                                                  EventRegistrationToken* token) override {
         return keep("ContentLoading", content_loading_, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                                EventRegistrationToken* token) override {
+        return keep("ProcessFailed", process_failed_, h, token);
     }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                      EventRegistrationToken* token) override {
@@ -282,7 +403,8 @@ public:
     }
 
     void release_handlers() {
-        for (auto* list : {&messages_, &new_windows_, &resources_, &content_loading_}) {
+        for (auto* list :
+             {&messages_, &new_windows_, &resources_, &content_loading_, &process_failed_}) {
             for (IUnknown* handler : *list) handler->Release();
             list->clear();
         }
@@ -299,14 +421,24 @@ private:
         return S_OK;
     }
 
+    // The document loads later, as the runtime's do.
+    void open_page() {
+        AddRef();
+        later([this] {
+            load_document();
+            play_page();
+            Release();
+        });
+    }
+
     // The runtime's word that a new document replaces the page; nothing of it is read.
     void load_document() {
+        record("document " + clock_text());
         for (IUnknown* handler : content_loading_)
             static_cast<ICoreWebView2ContentLoadingEventHandler*>(handler)->Invoke(this, nullptr);
     }
 
-    // What a page does once it is loaded, from the test's tables.
-    void play_page() {
+    void request_resources() {
         int number = 0;
         for (const std::string& uri : read_lines(L"requests.txt")) {
             auto* args = new ResourceArgs(widen(uri));
@@ -326,12 +458,38 @@ private:
             ++number;
             args->Release();
         }
-        const std::vector<std::string> posts = read_lines(L"posts.txt");
-        // Every numbered post is answered once: with its reply, or its number alone when the
-        // host drops it. Some answers come later, from the host's worker threads.
-        for (const std::string& line : posts)
-            if (line.find(' ') != std::string::npos) ++replies_due_;
-        for (const std::string& line : posts) {
+    }
+
+    // Reports a failure of one of the runtime's processes, later, as the runtime does.
+    void fail_process(int kind) {
+        record("process failed " + std::to_string(kind) + " " + clock_text());
+        AddRef();
+        later([this, kind] {
+            auto* args = new ProcessFailedArgs(kind);
+            for (IUnknown* handler : std::vector<IUnknown*>(process_failed_))
+                static_cast<ICoreWebView2ProcessFailedEventHandler*>(handler)->Invoke(this, args);
+            args->Release();
+            Release();
+        });
+    }
+
+    // What a page does once it is loaded, from the test's tables, as far as the next process
+    // failure.
+    void play_page() {
+        if (!g_page.requested) {
+            g_page.requested = true;
+            request_resources();
+            g_page.posts = read_lines(L"posts.txt");
+            // Every numbered post is answered once: with its reply, or its number alone when
+            // the host drops it. Some answers come later, from the host's worker threads.
+            for (const std::string& line : g_page.posts) {
+                std::string message = line.substr(line.find('\t') + 1);
+                if (!message.starts_with("{") && message.find(' ') != std::string::npos)
+                    ++g_page.replies_due;
+            }
+        }
+        while (g_page.next_post < g_page.posts.size()) {
+            const std::string& line = g_page.posts[g_page.next_post++];
             size_t tab = line.find('\t');
             std::string message = line.substr(tab + 1);
             if (size_t at = message.find("{KEY}"); at != std::string::npos)
@@ -342,6 +500,14 @@ private:
                 load_document();
                 continue;
             }
+            if (message.starts_with("{PROCESS-FAILED ")) {
+                int kind = std::atoi(message.c_str() + 16);
+                fail_process(kind);
+                // The page's own processes are gone: the posts go on in its next document.
+                // Other processes leave the page running.
+                if (kind <= 2) return;
+                continue;
+            }
             record("post " + line);
             auto* args = new MessageArgs(source_, widen(message));
             for (IUnknown* handler : messages_)
@@ -349,6 +515,7 @@ private:
                                                                                            args);
             args->Release();
         }
+        use_window();
         auto* args = new NewWindowArgs();
         for (IUnknown* handler : new_windows_)
             static_cast<ICoreWebView2NewWindowRequestedEventHandler*>(handler)->Invoke(this, args);
@@ -363,8 +530,8 @@ private:
         GetClientRect(g_parent, &client);
         record("resized client " + std::to_string(client.right) + "x" +
                std::to_string(client.bottom));
-        played_ = true;
-        if (replies_ >= replies_due_) close_window();
+        g_page.played = true;
+        if (g_page.replies >= g_page.replies_due) close_window();
         // Answers that never come must not keep the window open for ever.
         SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR timer, DWORD) {
             KillTimer(nullptr, timer);
@@ -373,21 +540,35 @@ private:
         });
     }
 
-    void close_window() {
-        if (closing_) return;
-        closing_ = true;
-        later([] { PostMessageW(g_parent, WM_CLOSE, 0, 0); });
+    // What a user does with the window, each step between two lines: what korvena tells the
+    // web view meanwhile comes between them.
+    void use_window() {
+        auto step = [](const char* doing, const char* done, const std::function<void()>& act) {
+            record(doing);
+            act();
+            record(done);
+        };
+        step("minimizing", "minimized", [] { ShowWindow(g_parent, SW_MINIMIZE); });
+        step("restoring", "restored", [] { ShowWindow(g_parent, SW_RESTORE); });
+        step("moving", "moved", [] {
+            RECT frame;
+            GetWindowRect(g_parent, &frame);
+            SetWindowPos(g_parent, nullptr, frame.left + 20, frame.top + 10, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
+        step("deactivating", "deactivated", [] {
+            ShowWindow(other_window(), SW_SHOW);
+            SetForegroundWindow(other_window());
+        });
+        step("activating", "activated", [] { SetForegroundWindow(g_parent); });
+        record(std::string("focus ") + (GetFocus() == g_parent ? "window" : "elsewhere"));
     }
 
     Environment* environment_;
     std::wstring source_;
     std::string key_;
     size_t scripts_ = 0;
-    size_t replies_ = 0;
-    size_t replies_due_ = 0;
-    bool played_ = false;
-    bool closing_ = false;
-    std::vector<IUnknown*> messages_, new_windows_, resources_, content_loading_;
+    std::vector<IUnknown*> messages_, new_windows_, resources_, content_loading_, process_failed_;
 };
 
 class Controller : public Object<ICoreWebView2Controller4> {
@@ -396,6 +577,10 @@ public:
         : Object("controller"), view_(new WebView(environment)) {}
     ~Controller() override { view_->Release(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, ICoreWebView2Controller4::kIid) && lacks(L"Controller4")) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
         if (!IsEqualIID(iid, ICoreWebView2Controller::kIid))
             return Object::QueryInterface(iid, object);
         *object = static_cast<ICoreWebView2Controller*>(this);
@@ -423,6 +608,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override {
         record("controller MoveFocus " + std::to_string(reason));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+        record("controller NotifyParentWindowPositionChanged");
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Close() override {
@@ -457,9 +646,10 @@ public:
         done->AddRef();
         AddRef();  // the controller's web view keeps its environment
         later([this, done] {
-            if (fails(L"controller")) {
-                done->Invoke(E_ABORT, nullptr);
+            if (HRESULT failure = creation_result(L"controller", E_ABORT); FAILED(failure)) {
+                done->Invoke(failure, nullptr);
                 done->Release();
+                Release();
                 return;
             }
             auto* controller = new Controller(this);
@@ -499,10 +689,18 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
            std::to_string(runtime_kind) + " profile " +
            (user_data_folder ? narrow(user_data_folder) : std::string("null")) + " options " +
            (options ? "given" : "null"));
+    // Where this runtime was found, for the tests of finding it.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&CreateWebViewEnvironmentWithOptionsInternal), &self);
+    wchar_t dll[MAX_PATH] = {};
+    GetModuleFileNameW(self, dll, MAX_PATH);
+    write_file(L"runtime.txt", narrow(dll) + "\n");
     done->AddRef();
     later([done] {
-        if (fails(L"environment")) {
-            done->Invoke(E_FAIL, nullptr);
+        if (HRESULT failure = creation_result(L"environment", E_FAIL); FAILED(failure)) {
+            done->Invoke(failure, nullptr);
             done->Release();
             return;
         }

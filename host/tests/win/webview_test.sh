@@ -4,11 +4,11 @@
 # from the tables below: the requests a page makes of the application origin, and the posts
 # its scripts make on the bridge. korvena is pointed at it the way a fixed runtime is given.
 #
-# Usage (under xvfb-run):
-#   webview_test.sh korvena.exe runtime-folder url_recorder.exe wine-run.sh work-folder page-folder
+# Usage (under xvfb-run): webview_test.sh korvena.exe runtime-folder url_recorder.exe
+#   window_probe.exe wine-run.sh work-folder page-folder
 set -uo pipefail
 
-exe=$1 runtime=$2 recorder=$3 wine_run=$4 work=$5 page=$6
+exe=$1 runtime=$2 recorder=$3 probe=$4 wine_run=$5 work=$6 page=$7
 source "$(dirname "$0")/wine_cases.sh"
 run=$work/run
 
@@ -93,18 +93,33 @@ posts=(
     "$(call 35 'plugin:event|emit_to' '{"target":"main","event":"ping","payload":{"n":2}}' '{"ok":null}')"
 )
 
-# One run of korvena.exe with the stand-in runtime and the tables; the calls it made are left
-# in $run/calls.txt.
-start() {
+# One run of korvena.exe with the stand-in runtime, the tables above and the environment given
+# ("NAME=value" ...); the calls it made are left in $run/calls.txt, its standard error in
+# $work/stderr.txt, its status in $status.
+run_korvena() {
     rm -rf "$run" "$opened"
     mkdir -p "$run"
     local request post
     for request in "${requests[@]}"; do echo "${request%%|*}" >>"$run/requests.txt"; done
     for post in "${posts[@]}"; do echo "${post% -> *}" >>"$run/posts.txt"; done
-    KORVENA_FAKE_RUNTIME_DIR=$(winepath -w "$run" 2>/dev/null) \
-        WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=$(winepath -w "$runtime" 2>/dev/null) \
+    env KORVENA_FAKE_RUNTIME_DIR="$(winepath -w "$run" 2>/dev/null)" \
+        WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$(winepath -w "$runtime" 2>/dev/null)" "$@" \
         timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
     status=$?
+    return "$status"
+}
+# The same where korvena gives up: its Error dialog is read while it shows, then OK pressed.
+run_to_dialog() {
+    run_korvena "$@" &
+    local runner=$!
+    read_dialog
+    press Return || fail "could not press Return in the dialog"
+    wait "$runner"
+    status=$?
+}
+# A run that ends normally, once every post is answered.
+start() {
+    run_korvena "$@"
     [[ $status -eq 0 ]] || fail "status $status, want 0; stderr: $(cat "$work/stderr.txt")"
     # One line for each dropped post (answered with its number alone), naming neither key.
     local drops=0
@@ -126,6 +141,11 @@ expected=(
     "settings IsZoomControlEnabled 0"
     "settings IsScriptEnabled 1"
     "settings IsWebMessageEnabled 1"
+    "settings IsStatusBarEnabled 0"
+    "settings AreDefaultContextMenusEnabled 0"
+    "settings AreBrowserAcceleratorKeysEnabled 0"
+    "settings IsPinchZoomEnabled 0"
+    "settings IsSwipeNavigationEnabled 0"
     "controller put_Bounds 0 0 800x600"
     "controller put_IsVisible 1"
     "controller put_AllowExternalDrop 0"
@@ -134,6 +154,7 @@ expected=(
     "handler WebMessageReceived"
     "handler NewWindowRequested"
     "handler ContentLoading"
+    "handler ProcessFailed"
     "script 0"
     "script 1"
     "controller MoveFocus 0"
@@ -206,24 +227,149 @@ size=$(calls | sed -n 's/^resized client //p')
 bounds=$(calls | grep '^controller put_Bounds' | tail -n 1)
 [[ -n $size && $bounds == "controller put_Bounds 0 0 $size" ]] || fail "after resizing to $size: $bounds"
 
+case=window
+# The web view follows its window: hidden while the window is minimized, seen again once it is
+# restored, told when the window moves, and given the focus when the window is activated.
+between() { calls | sed -n "/^$1\$/,/^$2\$/p"; }
+window_cases=(
+    "minimizing|minimized|controller put_IsVisible 0"
+    "minimizing|minimized|none:controller put_Bounds 0 0 0x0"
+    "restoring|restored|controller put_IsVisible 1"
+    "moving|moved|controller NotifyParentWindowPositionChanged"
+    "deactivating|deactivated|none:controller MoveFocus 0"
+    "activating|activated|controller MoveFocus 0"
+)
+for row in "${window_cases[@]}"; do
+    IFS='|' read -r doing done want <<<"$row"
+    case="window $doing"
+    got=$(between "$doing" "$done")
+    if [[ $want == none:* ]]; then
+        ! grep -Fxq "${want#none:}" <<<"$got" || fail "'${want#none:}' while $doing: $got"
+    else
+        grep -Fxq "$want" <<<"$got" || fail "no '$want' while $doing: $got"
+    fi
+done
+
 case=profile
-# The loader's variable names the profile folder.
-WEBVIEW2_USER_DATA_FOLDER='C:\profile' start
+# The loader's variable names the profile folder; without a local application-data folder the
+# profile goes below the user's temporary folder, never to a relative folder.
+start WEBVIEW2_USER_DATA_FOLDER='C:\profile'
 calls | head -n 1 | grep -Fxq 'create flag 1 kind 1 profile C:\profile options null' ||
     fail "$(calls | head -n 1)"
+folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+wine reg add "$folders" /v 'Local AppData' /t REG_EXPAND_SZ /d '' /f >/dev/null 2>&1
+start
+wine reg add "$folders" /v 'Local AppData' /t REG_EXPAND_SZ /d '%USERPROFILE%\AppData\Local' /f >/dev/null 2>&1
+[[ $(calls | head -n 1) =~ ^'create flag 1 kind 1 profile C:\users\'[^\\]+'\Temp\org.tessnoriel.korvena options null'$ ]] ||
+    fail "$(calls | head -n 1)"
 
-# A runtime that cannot make the environment or the web view: a start-up failure that says so.
-for step in "environment:the web view's environment could not be created: HRESULT 0x80004005" \
-            "controller:the web view could not be created: HRESULT 0x80004004"; do
-    case=failing-${step%%:*}
-    rm -rf "$run"
-    mkdir -p "$run"
-    KORVENA_FAKE_RUNTIME_FAIL=${step%%:*} KORVENA_FAKE_RUNTIME_DIR=$(winepath -w "$run" 2>/dev/null) \
-        WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=$(winepath -w "$runtime" 2>/dev/null) \
-        timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
-    status=$?
-    [[ $status -eq 101 ]] || fail "status $status, want 101"
-    [[ $(sed -n 2p "$work/stderr.txt") == "Failed to setup app: ${step#*:}" ]] || fail "stderr: $(cat "$work/stderr.txt")"
+# The rest of the runs play no requests, and only the posts each case names.
+requests=()
+
+# A runtime too old for some settings still starts with the rest, and says in one line which
+# it keeps as they are.
+posts=()
+older_runtimes=(
+    "Settings5,Settings6|pinch zoom, swipe navigation"
+    "Settings3,Settings5,Settings6,Controller4|browser accelerator keys, pinch zoom, swipe navigation, pages opened by a drop"
+)
+for row in "${older_runtimes[@]}"; do
+    IFS='|' read -r lacking kept <<<"$row"
+    case="older runtime without $lacking"
+    run_korvena KORVENA_FAKE_RUNTIME_LACKS="$lacking"
+    [[ $status -eq 0 ]] || fail "status $status"
+    [[ $(cat "$work/stderr.txt") == "this WebView2 Runtime is too old to turn off: $kept" ]] ||
+        fail "stderr: $(cat "$work/stderr.txt")"
+    calls | grep -Fxq "settings IsStatusBarEnabled 0" || fail "the older runtime's settings were not made"
+    calls | grep -Fxq "navigate $origin/" || fail "the page was not loaded"
+done
+
+# The runtime reports a failure of one of its processes between two calls of the page. Columns:
+# the kind as the runtime numbers it | what korvena does | its line. A renderer that went or
+# hangs means a reload; a browser process that went, a new environment and controller in the
+# same window with the page requested again; the others need nothing of korvena.
+failure_post() { echo "$origin/${tab}{PROCESS-FAILED $1} -> "; }
+failure_kinds=(
+    "0|restart|the web view's browser process exited; starting the web view again in 0.25 s"
+    "1|reload|the page's renderer exited; reloading the page in 0.25 s"
+    "2|reload|the page's renderer stopped answering; reloading the page in 0.25 s"
+    "3|nothing|a frame's renderer exited; the page goes on without the frame"
+    "6|nothing|a helper process of the web view exited (kind 6); the runtime starts it again"
+)
+for row in "${failure_kinds[@]}"; do
+    IFS='|' read -r kind does line <<<"$row"
+    case="process failed $kind"
+    posts=("$(call 1 greet '{"name":"A"}' "{\"ok\":\"Hello, A! $greeting\"}")" "$(failure_post "$kind")"
+           "$(call 2 greet '{"name":"B"}' "{\"ok\":\"Hello, B! $greeting\"}")")
+    run_korvena
+    [[ $status -eq 0 && $(cat "$work/stderr.txt") == "$line" ]] || fail "status $status, stderr: $(cat "$work/stderr.txt")"
+    # Both calls answered: the second by the page loaded again, which has the key again.
+    for number in 1 2; do calls | grep -q "^reply $number {\"ok\"" || fail "no reply to call $number"; done
+    after=$(calls | sed -n '/^process failed /,$p')
+    reloads=$(grep -c '^reload$' <<<"$after") creates=$(grep -c '^create flag ' <<<"$after")
+    case $does in
+        reload) [[ $reloads -eq 1 && $creates -eq 0 ]] ;;
+        restart) [[ $reloads -eq 0 && $creates -eq 1 ]] && grep -Fxq 'controller Close' <<<"$after" &&
+                     [[ $(grep -c "^filter $origin/\\* 0$" <<<"$after") -eq 1 &&
+                        $(grep -c '^settings AreBrowserAcceleratorKeysEnabled 0$' <<<"$after") -eq 1 &&
+                        $(grep -c '^script ' <<<"$after") -eq 2 && $(grep -c "^navigate $origin/$" <<<"$after") -eq 1 ]] ;;
+        nothing) [[ $reloads -eq 0 && $creates -eq 0 ]] ;;
+    esac || fail "after the failure, want $does: $after"
+    # The page came back only after the back-off's first delay.
+    if [[ $does != nothing ]]; then
+        failed_at=$(calls | sed -n 's/^process failed [0-9]* //p') back_at=$(grep -m 1 '^document ' <<<"$after" | cut -d' ' -f2)
+        [[ $((back_at - failed_at)) -ge 250 ]] || fail "the page came back $((back_at - failed_at)) ms after the failure"
+    fi
+done
+
+case="browser process exiting at every start"
+# Each restart waits twice as long as the one before; the sixth failure in a row ends with the
+# Error dialog and status 101.
+posts=()
+for _ in 1 2 3 4 5 6; do posts+=("$(failure_post 0)"); done
+run_to_dialog
+failed="the web view's browser process exited"
+want=()
+for delay in 0.25 0.5 1 2 4; do want+=("$failed; starting the web view again in $delay s"); done
+mapfile -t lines <"$work/stderr.txt"
+[[ ${lines[*]:0:5} == "${want[*]}" ]] || fail "stderr: $(cat "$work/stderr.txt")"
+expect_report "$failed, 6 times in a row"
+grep -Fq "The web view's browser process exited, 6 times in a row" "$work/probe.txt" || fail "dialog: $(cat "$work/probe.txt")"
+mapfile -t failed_at < <(calls | sed -n 's/^process failed 0 //p')
+mapfile -t back_at < <(calls | sed -n 's/^document //p')
+delays=(250 500 1000 2000 4000)
+for i in 0 1 2 3 4; do
+    [[ $((back_at[i + 1] - failed_at[i])) -ge ${delays[i]} ]] ||
+        fail "restart $((i + 1)) after $((back_at[i + 1] - failed_at[i])) ms, want ${delays[i]} at least"
+done
+
+# Environment and web view that cannot be made. Columns: the stand-in's failure | the tries
+# before the dialog | what korvena was doing, with the system's text for the result (as Wine
+# words it) | and how the run ends. The profile still held by a web view of other options is
+# not tried again; other failures are, after the back-off's delays.
+posts=()
+creation_failures=(
+    "environment:80070005|6|the web view's environment could not be created: Access denied. (HRESULT 0x80070005)|101"
+    "environment:8007139F|1|the web view's environment could not be created: HRESULT 0x8007139F|101"
+    "controller:80004005|6|the web view could not be created: Call failed. (HRESULT 0x80004005)|101"
+    "controller:80070005:2|3|the web view could not be created|0"
+)
+for row in "${creation_failures[@]}"; do
+    IFS='|' read -r failing tries doing ends <<<"$row"
+    case="failing $failing"
+    if [[ $ends == 0 ]]; then run_korvena KORVENA_FAKE_RUNTIME_FAIL="$failing"; else run_to_dialog KORVENA_FAKE_RUNTIME_FAIL="$failing"; fi
+    [[ $(calls | grep -c '^create flag ') -eq $tries ]] || fail "$(calls | grep -c '^create flag ') tries, want $tries"
+    retries=$(grep -c '; trying again in ' "$work/stderr.txt")
+    if [[ $ends == 0 ]]; then
+        [[ $status -eq 0 && $retries -eq $((tries - 1)) ]] || fail "status $status, stderr: $(cat "$work/stderr.txt")"
+        continue
+    fi
+    [[ $retries -eq $((tries - 1)) ]] || fail "stderr: $(cat "$work/stderr.txt")"
+    reason=$doing
+    [[ $tries -gt 1 ]] && reason+=", $tries times in a row"
+    expect_report "$reason"
+    grep -Fq "${reason^}" "$work/probe.txt" && grep -Fq "korvena has to close." "$work/probe.txt" ||
+        fail "dialog: $(cat "$work/probe.txt")"
 done
 
 finish "korvena.exe with the stand-in runtime"

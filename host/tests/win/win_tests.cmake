@@ -8,7 +8,8 @@ target_compile_options(window_probe PRIVATE ${KORVENA_WARNINGS})
 add_test(NAME windows.exe
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
                  ${CMAKE_CURRENT_SOURCE_DIR}/win/exe_test.sh $<TARGET_FILE:korvena> $<TARGET_FILE:window_probe>
-                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/exe-test)
+                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/exe-test
+                 $<TARGET_FILE:fake_webview_runtime>)
 set_tests_properties(windows.exe PROPERTIES TIMEOUT 600)
 
 add_test(NAME windows.exe_image COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win/exe_image_test.sh $<TARGET_FILE:korvena>)
@@ -39,7 +40,7 @@ set_tests_properties(windows.system PROPERTIES TIMEOUT 300)
 # The web view against a stand-in for the web-view runtime: its DLL in the runtime's layout
 # below a folder that korvena is pointed at.
 set(FAKE_RUNTIME_DIR ${CMAKE_CURRENT_BINARY_DIR}/fake-runtime)
-add_library(fake_webview_runtime SHARED win/fake_runtime.cpp)
+add_library(fake_webview_runtime SHARED win/fake_runtime.cpp win/fake_runtime.rc)
 target_compile_options(fake_webview_runtime PRIVATE ${KORVENA_WARNINGS})
 target_link_options(fake_webview_runtime PRIVATE -static)
 target_link_libraries(fake_webview_runtime PRIVATE ole32 uuid)
@@ -50,7 +51,8 @@ set_target_properties(fake_webview_runtime PROPERTIES
 add_test(NAME windows.webview
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
                  ${CMAKE_CURRENT_SOURCE_DIR}/win/webview_test.sh $<TARGET_FILE:korvena> ${FAKE_RUNTIME_DIR}
-                 $<TARGET_FILE:url_recorder> ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/webview-test
+                 $<TARGET_FILE:url_recorder> $<TARGET_FILE:window_probe>
+                 ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${CMAKE_CURRENT_BINARY_DIR}/webview-test
                  ${PROJECT_SOURCE_DIR}/src)
 set_tests_properties(windows.webview PROPERTIES TIMEOUT 600)
 
