@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,7 +310,8 @@ private:
     // As the runtime's reference asks for each kind: a page whose renderer went or hangs is
     // loaded again; when the browser process went, every web view of its environment is dead,
     // so the controller is closed and all of it made anew in the same window. The runtime starts
-    // its other processes again itself, and a frame's renderer takes only the frame with it.
+    // its other processes again itself, and a frame's renderer takes only the frame with it. One
+    // restart at a time: failures reported while one waits are part of the same.
     HRESULT process_failed(ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
         int kind = -1;
         if (FAILED(args->get_ProcessFailedKind(&kind))) kind = -1;
@@ -318,25 +320,38 @@ private:
         };
         switch (kind) {
             case kBrowserProcessExited:
-                close();
-                recover("the web view's browser process exited", "starting the web view again",
-                        [this] { attempt(); });
+                if (!step_)
+                    recover("the web view's browser process exited", "starting the web view again",
+                            [this] {
+                                close();
+                                attempt();
+                            });
                 break;
             case kRenderProcessExited:
-                recover("the page's renderer exited", "reloading the page", reload);
+                if (!step_) recover("the page's renderer exited", "reloading the page", reload);
                 break;
             case kRenderProcessUnresponsive:
-                recover("the page's renderer stopped answering", "reloading the page", reload);
+                if (!step_)
+                    recover("the page's renderer stopped answering", "reloading the page", reload);
                 break;
             case kFrameRenderProcessExited:
                 write_line("a frame's renderer exited; the page goes on without the frame");
                 break;
             default:
-                write_line("a helper process of the web view exited (kind " + std::to_string(kind) +
-                           "); the runtime starts it again");
+                write_line(helper_process(kind) +
+                           " of the web view exited; the runtime starts it again");
                 break;
         }
         return S_OK;
+    }
+
+    // The runtime's processes that korvena leaves to it, by the runtime's numbers.
+    static std::string helper_process(int kind) {
+        constexpr const char* kHelpers[] = {"a utility process", "a sandbox helper process",
+                                            "the GPU process",   "a plug-in process",
+                                            "a plug-in broker",  "a process"};
+        if (kind >= 4 && kind < 4 + int(std::size(kHelpers))) return kHelpers[kind - 4];
+        return "a process of kind " + std::to_string(kind);
     }
 
     void post_to(const std::string& origin, const std::string& text) {

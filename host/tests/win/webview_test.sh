@@ -294,7 +294,7 @@ failure_kinds=(
     "1|reload|the page's renderer exited; reloading the page in 0.25 s"
     "2|reload|the page's renderer stopped answering; reloading the page in 0.25 s"
     "3|nothing|a frame's renderer exited; the page goes on without the frame"
-    "6|nothing|a helper process of the web view exited (kind 6); the runtime starts it again"
+    "6|nothing|the GPU process of the web view exited; the runtime starts it again"
 )
 for row in "${failure_kinds[@]}"; do
     IFS='|' read -r kind does line <<<"$row"
