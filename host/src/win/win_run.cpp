@@ -33,13 +33,11 @@ struct WinLoop : LoopState<win::Windows> {
 
 Result<std::shared_ptr<win::WindowWebview>> create_webview(WinLoop& state, HWND window,
                                                            const WindowConfig& config) {
-    const Context& context = state.app.context();
-    return win::create_webview(window, config,
-                               {context, state.app.builder().invoke_key, state.services.bridge,
-                                state.page_replaced(config.label)},
-                               [&state](Error why) {
-                                   if (!state.setup_error) state.setup_error = std::move(why);
-                               });
+    win::WebviewParts parts{state.app.context(), state.app.builder().invoke_key,
+                            state.services.bridge, state.page_replaced(config.label)};
+    return win::create_webview(window, config, std::move(parts), [&state](Error why) {
+        if (!state.setup_error) state.setup_error = std::move(why);
+    });
 }
 
 Result<Unit> create_windows(WinLoop& state) {
