@@ -13,9 +13,10 @@ echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000002' || {
     failures=1
 }
 
-# DLLs that every supported Windows has in its system folder (shcore.dll, the monitors' scale,
-# since Windows 8.1; korvena needs Windows 10 for its per-monitor scaling anyway).
-system_dlls='advapi32.dll bcrypt.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shcore.dll shell32.dll user32.dll'
+# DLLs that every supported Windows has in its system folder (version.dll reads the runtime's
+# version record; shcore.dll, the monitors' scale, since Windows 8.1; korvena needs Windows 10
+# for its per-monitor scaling anyway).
+system_dlls='advapi32.dll bcrypt.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shcore.dll shell32.dll user32.dll version.dll'
 for dll in $(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
     case " $system_dlls " in
         *" $dll "*) ;;
