@@ -88,7 +88,7 @@ declare -A folders=(
 mkdir -p "$prefix/dosdevices" && ln -sfn "$work/portable-drive" "$prefix/dosdevices/d:" && mkdir -p "$work/portable-drive"
 for name in stable-machine stable-user beta dev canary elsewhere fixed old; do
     dll=$(winepath -u "${folders[$name]}\\EBWebView\\x64\\EmbeddedBrowserWebView.dll" 2>/dev/null)
-    mkdir -p "$(dirname "$dll")" && cp "$runtime_dll" "$dll"
+    [[ -n $dll ]] && mkdir -p "$(dirname "$dll")" && cp "$runtime_dll" "$dll" || fail "cannot install the runtime in ${folders[$name]}"
 done
 
 # Replaces every channel's registration and the runtime's policies by the given entries, in
@@ -96,6 +96,7 @@ done
 # (the updater is a 32-bit program: machine-wide entries are in the 32-bit view);
 # "policy:machine:setting:program:value" or "policy:user:…" sets a policy ("@name" is the
 # folder of that name).
+registry_file=$(winepath -w "$work/runtime.reg" 2>/dev/null)
 register() {
     local file=$work/runtime.reg entry place channel name setting program value
     {
@@ -122,7 +123,7 @@ register() {
             echo "\"EBWebView\"=\"${value//\\/\\\\}\""
         done
     } >"$file"
-    wine regedit /s "$(winepath -w "$file" 2>/dev/null)" >/dev/null 2>&1
+    wine regedit /s "$registry_file" >/dev/null 2>&1
 }
 
 # Installed runtimes, the loader's channel variables and the runtime's policies: which runtime
@@ -150,12 +151,12 @@ runtime_cases=(
     "the variable before the policy|policy:machine:BrowserExecutableFolder:*:@gone|WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=@fixed|fixed"
     "channel policies|machine:stable:stable-machine user:dev:dev user:canary:canary policy:machine:ReleaseChannels:*:1,2 policy:user:ChannelSearchKind:*:1||dev"
 )
-found=$work/found
+found=$work/found found_folder=$(winepath -w "$work/found" 2>/dev/null)
 for row in "${runtime_cases[@]}"; do
     IFS='|' read -r case registrations environment expected <<<"$row"
     read -r -a entries <<<"$registrations"
     register "${entries[@]}"
-    variables=("KORVENA_FAKE_RUNTIME_DIR=$(winepath -w "$found" 2>/dev/null)")
+    variables=("KORVENA_FAKE_RUNTIME_DIR=$found_folder")
     for variable in $environment; do
         value=${variable#*=}
         [[ $value == @* ]] && value=${folders[${value#@}]}

@@ -12,8 +12,9 @@
 // view made anew (for any other kind, in the same document). Once every post is played it
 // minimizes, restores, moves and activates the window, asks for a new window, resizes the window
 // and closes it when every post is answered. The host's events for the page's callbacks are
-// recorded and answer no post. Callbacks come later on korvena's own message loop, as the runtime's
-// do.
+// recorded and answer no post. Each document loaded and each process failure is recorded with
+// the milliseconds since the runtime was loaded, for the tests of korvena's delays. Callbacks
+// come later on korvena's own message loop, as the runtime's do.
 //
 // KORVENA_FAKE_RUNTIME_FAIL=step[:result[:times]] makes a step of the creation ("environment" or
 // "controller") fail with a result code (E_FAIL for the environment, E_ABORT for the controller

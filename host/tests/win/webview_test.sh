@@ -93,6 +93,11 @@ posts=(
     "$(call 35 'plugin:event|emit_to' '{"target":"main","event":"ping","payload":{"n":2}}' '{"ok":null}')"
 )
 
+# The folders as korvena sees them, found once: each question to Wine starts a program of its
+# own, which a busy machine may keep waiting.
+run_folder=$(winepath -w "$run" 2>/dev/null) runtime_folder=$(winepath -w "$runtime" 2>/dev/null)
+[[ -n $run_folder && -n $runtime_folder ]] || { echo "winepath found no Windows paths"; exit 1; }
+
 # One run of korvena.exe with the stand-in runtime, the tables above and the environment given
 # ("NAME=value" ...); the calls it made are left in $run/calls.txt, its standard error in
 # $work/stderr.txt, its status in $status.
@@ -102,8 +107,7 @@ run_korvena() {
     local request post
     for request in "${requests[@]}"; do echo "${request%%|*}" >>"$run/requests.txt"; done
     for post in "${posts[@]}"; do echo "${post% -> *}" >>"$run/posts.txt"; done
-    env KORVENA_FAKE_RUNTIME_DIR="$(winepath -w "$run" 2>/dev/null)" \
-        WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$(winepath -w "$runtime" 2>/dev/null)" "$@" \
+    env KORVENA_FAKE_RUNTIME_DIR="$run_folder" WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="$runtime_folder" "$@" \
         timeout 120 "$wine_run" "$prefix" "$exe" 2>"$work/stderr.txt"
     status=$?
     return "$status"
