@@ -106,11 +106,25 @@ test('without guides and where the eraser went the file shows the background', a
   assert.deepEqual(pixels, [background, background, [255, 255, 255, 255]]);
 });
 
-test('two clicks on Download give two downloads', async () => {
+test('every click on Download gives a download, however quickly the clicks follow each other', async () => {
   const page = await openPage(env);
-  const names = [];
-  for (let i = 0; i < 2; i++) names.push((await download(page)).suggestedFilename());
-  assert.deepEqual(names, ['korvena.png', 'korvena.png']);
+  const downloads = [];
+  page.on('download', (file) => downloads.push(file));
+  // Escape brings the panel up and Download hides it again, three times
+  // without waiting for a file in between.
+  for (let i = 0; i < 3; i++) {
+    await page.keyboard.press('Escape');
+    await page.click('#downloadButton');
+  }
+  for (let tries = 0; downloads.length < 3; tries++) {
+    assert.ok(tries < 100, `${downloads.length} downloads of 3`);
+    await page.waitForTimeout(50);
+  }
+  await page.waitForTimeout(300);
+  assert.deepEqual(
+    downloads.map((file) => file.suggestedFilename()),
+    ['korvena.png', 'korvena.png', 'korvena.png'],
+  );
 });
 
 // While failCapture is set, the canvases cannot be captured as bitmaps, the

@@ -81,3 +81,10 @@ target_link_libraries(render_policy_tests PRIVATE shell_harness)
 add_test(NAME render_policy
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:render_policy_tests>)
 set_tests_properties(render_policy PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo" TIMEOUT 120)
+
+# The drawing page's downloads saved by the real shell, in a throwaway home folder.
+add_executable(webview_download_tests gtk/webview_download_test.cpp)
+target_link_libraries(webview_download_tests PRIVATE shell_harness)
+add_test(NAME webview_download
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_download_tests>)
+set_tests_properties(webview_download PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo" TIMEOUT 120)
