@@ -45,6 +45,7 @@ const naiveBodies = {
           image.onerror = reject;
           image.src = snapshot;
         });`,
+  prepareExport: '',
   downloadCanvas: `whenPictureReady(() => {
           const tempCanvas = document.createElement('canvas');
           const tempCtx = tempCanvas.getContext('2d');

@@ -11,8 +11,9 @@ import { findPageFunction } from '../tests/page/helpers.mjs';
 export const pageFolder = fileURLToPath(new URL('../src/', import.meta.url));
 
 // The export's floor: the same click, panel and download of a file that
-// needs no picture work at all.
+// needs no picture work at all, neither at the click nor ahead of it.
 export const exportFloorBodies = {
+  prepareExport: '',
   downloadCanvas: `whenPictureReady(() => {
           const link = document.createElement('a');
           link.download = 'korvena.png';

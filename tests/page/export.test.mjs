@@ -106,6 +106,34 @@ test('without guides and where the eraser went the file shows the background', a
   assert.deepEqual(pixels, [background, background, [255, 255, 255, 255]]);
 });
 
+// The panel makes the export ahead of the click; what changes the picture
+// while it is shown must show in the file of a click that follows at once.
+test('a change made while the panel is shown is in the file of the next click', async () => {
+  const cases = [
+    {
+      change: (page) => page.locator('#backgroundColorPicker').fill('#602040'),
+      expect: ({ pixels: [plainPixel] }) => assert.deepEqual(plainPixel, [0x60, 0x20, 0x40, 255]),
+    },
+    {
+      change: (page) => clickToggle(page, 'guidesToggle'),
+      expect: ({ pixels: [, guidePixel] }) => assert.deepEqual(guidePixel, background),
+    },
+    {
+      change: (page) => page.setViewportSize({ width: 700, height: 600 }),
+      expect: ({ size }) => assert.deepEqual(size, [1400, 1200]),
+    },
+  ];
+  for (const { change, expect } of cases) {
+    const page = await preparedPage();
+    await openPanel(page);
+    // Long enough for the export made ahead to be ready.
+    await page.waitForTimeout(500);
+    await change(page);
+    const [file] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+    expect(await readPng(page, file, [plain, onGuide]));
+  }
+});
+
 test('every click on Download gives a download, however quickly the clicks follow each other', async () => {
   const page = await openPage(env);
   const downloads = [];
