@@ -1,6 +1,8 @@
 // Starts a program, measures the time until its window named "korvena" shows the page (a
-// pixel of the page's own background where an empty web view is white), then the memory of
-// its whole process tree once it has settled.
+// pixel of the page's own black background, where GTK's window and an empty web view are
+// light), then the memory of its whole process tree once it has settled. A window that has
+// just been mapped reads black too, before GTK has drawn anything into it, so the page is
+// only taken for shown once the window has been seen in another colour first.
 //
 //   launch_probe X Y -- PROGRAM [ARG...]
 // prints: start_ms=<ms> pss_kb=<kB>
@@ -99,12 +101,14 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     double start_ms = -1;
+    bool drawn = false;
     while (Clock::now() - start < std::chrono::seconds(60)) {
         if (Window window = find_window(display, DefaultRootWindow(display))) {
             if (XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
                 unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
                 XDestroyImage(image);
-                if (pixel == 0) {
+                if (pixel != 0) drawn = true;
+                else if (drawn) {
                     start_ms =
                         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     break;
