@@ -337,6 +337,16 @@ async function openPage(browser, origin, file, size) {
   return { context, page, cdp: await context.newCDPSession(page) };
 }
 
+// The costliest stroke step (36 sectors, glow 30, width 20, set up by the
+// caller): each movement of a short stroke until the frame after it has ended.
+async function timeStep36(page, cdp, size) {
+  await takeMarks(page, 'mousemove');
+  const path = strokePath(60, size.width, size.height).slice(0, 12);
+  await cdpDrag(cdp, path, 60);
+  const moves = await takeMarks(page, 'mousemove');
+  return median(moves.slice(2).map((m) => m.end - m.start));
+}
+
 // The floor page's figures for the metrics it can show.
 async function measureFloor(browser, origin, size) {
   const { context, page, cdp } = await openPage(browser, origin, 'floor.html', size);
@@ -344,6 +354,12 @@ async function measureFloor(browser, origin, size) {
   const result = await timeStrokes(page, cdp, size);
   // A plain line per movement: the least a stroke step can take.
   result.step36_ms = median((await takeMarks(page, 'mousemove')).map((m) => m.end - m.start));
+  // The same picture as the costliest step, drawn by the bare page: what
+  // that picture takes here whatever draws it.
+  await page.evaluate(() => (window.floorStroke = { sectors: 36, width: 20, glow: 30, rainbow: false }));
+  await pause(1500);
+  result.step36_picture_ms = await timeStep36(page, cdp, size);
+  await page.evaluate(() => (window.floorStroke = null));
   result.resize_ms = await timeSizings(page, size, [0.04, 0.04]);
   await context.close();
   const exporting = await openPage(browser, origin, 'export-floor.html', size);
@@ -432,11 +448,7 @@ async function measure(browser, browserCdp, origin, file, size) {
   if (!(await page.isChecked('#glowToggle'))) await clickToggle(page, 'glowToggle');
   await setSlider(page, 'glowStrength', 30);
   await closePanel(page);
-  await takeMarks(page, 'mousemove');
-  const path = strokePath(60, size.width, size.height).slice(0, 12);
-  await cdpDrag(cdp, path, 60);
-  const moves = await takeMarks(page, 'mousemove');
-  result.step36_ms = median(moves.slice(2).map((m) => m.end - m.start));
+  result.step36_ms = await timeStep36(page, cdp, size);
 
   await context.close();
   return result;
@@ -481,25 +493,30 @@ server.close();
 
 const fmt = (v) => (Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1));
 const ratio = (ours, naive) => (ours === 0 ? (naive === 0 ? '1' : 'inf') : (naive / ours).toFixed(2));
-// The floor column is the bare page's figure, where it has one.
+// The floor column is the bare page's figure, where it has one; the picture
+// column the bare page drawing the same picture, for the costliest step.
+const pictureFloor = (floor, metric) => floor[metric.replace(/_ms$/, '_picture_ms')];
 console.log(
-  `${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)} ${'floor'.padStart(9)}`,
+  `${'metric'.padEnd(18)} ${'size'.padEnd(12)} ${'ours'.padStart(9)} ${'naive'.padStart(9)} ${'ratio'.padStart(7)} ${'floor'.padStart(9)} ${'picture'.padStart(9)}`,
 );
 for (const metric of metrics) {
   for (const size of sizes) {
     const { ours, naive, floor } = results[size.name];
     const least = metric in floor ? fmt(floor[metric]) : '-';
+    const picture = pictureFloor(floor, metric);
     console.log(
-      `${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)} ${least.padStart(9)}`,
+      `${metric.padEnd(18)} ${size.name.padEnd(12)} ${fmt(ours[metric]).padStart(9)} ${fmt(naive[metric]).padStart(9)} ${ratio(ours[metric], naive[metric]).padStart(7)} ${least.padStart(9)} ${(picture === undefined ? '-' : fmt(picture)).padStart(9)}`,
     );
   }
 }
 // The first size's line carries the metric's bare name; the others add their size.
 for (const metric of metrics) {
   for (const [i, size] of sizes.entries()) {
-    const { ours, naive } = results[size.name];
+    const { ours, naive, floor } = results[size.name];
+    const picture = pictureFloor(floor, metric);
     console.log(
-      `${metric}${i ? `@${size.name}` : ''} ours=${fmt(ours[metric])} naive=${fmt(naive[metric])} ratio=${ratio(ours[metric], naive[metric])}`,
+      `${metric}${i ? `@${size.name}` : ''} ours=${fmt(ours[metric])} naive=${fmt(naive[metric])} ratio=${ratio(ours[metric], naive[metric])}` +
+        (picture === undefined ? '' : ` picture_floor=${fmt(picture)}`),
     );
   }
 }
