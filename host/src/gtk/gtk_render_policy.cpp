@@ -1,13 +1,28 @@
 #include "gtk_render_policy.hpp"
 
+#include <X11/Xlib.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <gdk/x11/gdkx.h>
 
 #include <algorithm>
 #include <cctype>
+#include <future>
+#include <memory>
 
 #include "gtk_ptr.hpp"
 
 namespace korvena::gtk {
+namespace {
+
+// The question asked on its own thread while start-up goes on, on X11; elsewhere it waits
+// for the web view, which asks GDK.
+std::future<std::optional<std::string>>& early_renderer_name() {
+    static std::future<std::optional<std::string>> answer;
+    return answer;
+}
+
+}  // namespace
 
 std::optional<std::string> gl_renderer_name(GdkDisplay* display) {
     GError* error = nullptr;
@@ -24,6 +39,36 @@ std::optional<std::string> gl_renderer_name(GdkDisplay* display) {
     return renderer;
 }
 
+std::optional<std::string> x11_renderer_name(const std::string& display_name) {
+    std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(display_name.c_str()),
+                                                           XCloseDisplay);
+    if (!connection || !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base") ||
+        !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_KHR_platform_x11"))
+        return std::nullopt;
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_KHR, connection.get(), nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return std::nullopt;
+    std::optional<std::string> renderer;
+    const EGLint config_wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") &&
+        eglBindAPI(EGL_OPENGL_API) &&
+        eglChooseConfig(display, config_wanted, &config, 1, &configs) && configs == 1) {
+        EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+        if (context != EGL_NO_CONTEXT) {
+            if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+                if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+                    renderer = name;
+                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            }
+            eglDestroyContext(display, context);
+        }
+    }
+    eglTerminate(display);
+    eglReleaseThread();
+    return renderer;
+}
+
 bool is_software_renderer(const std::optional<std::string>& renderer) {
     if (!renderer) return true;
     std::string name = *renderer;
@@ -37,6 +82,18 @@ bool is_software_renderer(const std::optional<std::string>& renderer) {
     return false;
 }
 
+void start_render_probe(GdkDisplay* display) {
+    if (!GDK_IS_X11_DISPLAY(display) || early_renderer_name().valid()) return;
+    early_renderer_name() =
+        std::async(std::launch::async, x11_renderer_name, gdk_display_get_name(display));
+}
+
+std::optional<std::string> display_renderer_name(GdkDisplay* display) {
+    if (early_renderer_name().valid())
+        if (auto early = early_renderer_name().get()) return early;
+    return gl_renderer_name(display);
+}
+
 void apply_render_policy(WebKitSettings* settings) {
     // Where GL is drawn by the processor, WebKit's GPU paths only add work: the 2D canvas is
     // drawn through the GL emulation, and compositing sends every frame of the page through it
@@ -47,7 +104,8 @@ void apply_render_policy(WebKitSettings* settings) {
     // them on. Compositing is what matters; the canvas switch goes with it so that no canvas
     // path is left on the emulation. GTK's own renderer made no difference worth a change.
     // Real GPUs keep WebKit's defaults.
-    static const bool software = is_software_renderer(gl_renderer_name(gdk_display_get_default()));
+    static const bool software =
+        is_software_renderer(display_renderer_name(gdk_display_get_default()));
     if (!software) return;
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

@@ -14,6 +14,7 @@
 #include "gtk_bridge.hpp"
 #include "gtk_downloads.hpp"
 #include "gtk_ptr.hpp"
+#include "gtk_render_policy.hpp"
 #include "gtk_scheme.hpp"
 #include "gtk_window.hpp"
 #include "gtk_windows.hpp"
@@ -78,6 +79,7 @@ Result<int> run_event_loop(App& app) {
         const char* display = g_getenv("DISPLAY");
         return Error{std::string("cannot open display: ") + (display ? display : "")};
     }
+    gtk::start_render_probe(gdk_display_get_default());
     GtkLoop state(app);
     auto application = gtk::adopt(
         gtk_application_new(app.context().identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE));

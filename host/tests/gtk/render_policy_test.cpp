@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "gtk_render_policy.hpp"
 #include "shell_harness.hpp"
 
 using namespace shell_harness;
 using korvena::gtk::gl_renderer_name;
 using korvena::gtk::is_software_renderer;
+using korvena::gtk::x11_renderer_name;
 
 namespace {
 
@@ -34,6 +37,16 @@ TEST(RenderPolicy, KnowsSoftwareRenderersByName) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_software_renderer(c.renderer), c.software) << c.renderer.value_or("no GL");
+}
+
+// The question asked early on a thread of its own gets GDK's answer.
+TEST(RenderPolicy, TheX11DriverAnswersAsGdkDoes) {
+    GdkDisplay* display = gdk_display_get_default();
+    std::optional<std::string> gdk = gl_renderer_name(display);
+    ASSERT_TRUE(gdk) << "GDK has no GL here";
+    std::optional<std::string> asked;
+    std::thread([&] { asked = x11_renderer_name(gdk_display_get_name(display)); }).join();
+    EXPECT_EQ(asked, gdk);
 }
 
 TEST(RenderPolicy, TheWindowFollowsThisMachinesDriver) {
