@@ -1,8 +1,10 @@
 // The yardstick for the host's cost: a plain GTK window with one web view that shows the same
 // page files, read into memory before the loop starts and served uncompressed through a scheme
-// handler, with none of korvena's start-up (context thread, compressed table, bridge scripts).
+// handler, with none of korvena's start-up (context thread, compressed table, bridge scripts,
+// the question to the GL driver). With --hw never it renders as korvena does where GL is
+// drawn by the processor (render_choice says which); otherwise with WebKit's defaults.
 //
-//   bare_window PAGE_DIR
+//   bare_window PAGE_DIR [--hw never|default]
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -18,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::map<std::string, std::string> files;
+bool acceleration = true;
 
 const char* content_type(const std::string& path) {
     if (path.ends_with(".css")) return "text/css";
@@ -47,6 +50,12 @@ void activate_cb(GtkApplication* application, gpointer) {
     gtk_window_set_title(GTK_WINDOW(window), "korvena");
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     GtkWidget* view = webkit_web_view_new();
+    if (!acceleration) {
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    }
     gtk_window_set_child(GTK_WINDOW(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://localhost/");
     gtk_window_present(GTK_WINDOW(window));
@@ -55,7 +64,8 @@ void activate_cb(GtkApplication* application, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc == 4 && std::string(argv[2]) == "--hw") acceleration = std::string(argv[3]) != "never";
+    else if (argc != 2) return 2;
     for (const auto& entry : fs::recursive_directory_iterator(argv[1])) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);

@@ -1,11 +1,11 @@
-// Starts a program, measures the time until its window named "korvena" shows the page (a
-// pixel of the page's own black background, where GTK's window and an empty web view are
-// light), then the memory of its whole process tree once it has settled. A window that has
-// just been mapped reads black too, before GTK has drawn anything into it, so the page is
-// only taken for shown once the window has been seen in another colour first.
+// Starts a program, measures the time until its window named "korvena" is on the screen and
+// until it shows the page (a pixel of the page's own black background, where GTK's window and
+// an empty web view are light), then the memory of its whole process tree once it has settled.
+// A window that has just been mapped reads black too, before GTK has drawn anything into it,
+// so the page is only taken for shown once the window has been seen in another colour first.
 //
 //   launch_probe X Y -- PROGRAM [ARG...]
-// prints: start_ms=<ms> pss_kb=<kB>
+// prints: window_ms=<ms> start_ms=<ms> pss_kb=<kB>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -100,17 +100,20 @@ int main(int argc, char** argv) {
         execvp(argv[4], argv + 4);
         _exit(127);
     }
-    double start_ms = -1;
+    auto since_start = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    double window_ms = -1, start_ms = -1;
     bool drawn = false;
     while (Clock::now() - start < std::chrono::seconds(60)) {
         if (Window window = find_window(display, DefaultRootWindow(display))) {
+            if (window_ms < 0) window_ms = since_start();
             if (XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
                 unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
                 XDestroyImage(image);
                 if (pixel != 0) drawn = true;
                 else if (drawn) {
-                    start_ms =
-                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    start_ms = since_start();
                     break;
                 }
             }
@@ -122,6 +125,6 @@ int main(int argc, char** argv) {
     kill(-child, SIGTERM);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
-    std::printf("start_ms=%.1f pss_kb=%ld\n", start_ms, pss);
+    std::printf("window_ms=%.1f start_ms=%.1f pss_kb=%ld\n", window_ms, start_ms, pss);
     return start_ms < 0 ? 1 : 0;
 }
