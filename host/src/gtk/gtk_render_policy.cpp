@@ -9,6 +9,7 @@
 #include <cctype>
 #include <future>
 #include <memory>
+#include <string_view>
 
 #include "gtk_ptr.hpp"
 
@@ -20,6 +21,23 @@ namespace {
 std::future<std::optional<std::string>>& early_renderer_name() {
     static std::future<std::optional<std::string>> answer;
     return answer;
+}
+
+// GDK's own switches for its GL, GDK_DEBUG=gl-disable (GTK 4.8) and GDK_DISABLE=gl (later
+// versions): with GDK's GL off, the driver is not asked behind GDK's back, and its answer is
+// GDK's "no GL", as it was before the question was asked early.
+bool gdk_gl_turned_off() {
+    auto names = [](const char* variable, std::string_view wanted) {
+        const char* set = g_getenv(variable);
+        for (std::string_view value = set ? set : ""; !value.empty();) {
+            std::size_t end = value.find_first_of(",:; ");
+            if (value.substr(0, end) == wanted) return true;
+            if (end == std::string_view::npos) break;
+            value.remove_prefix(end + 1);
+        }
+        return false;
+    };
+    return names("GDK_DEBUG", "gl-disable") || names("GDK_DISABLE", "gl");
 }
 
 }  // namespace
@@ -83,7 +101,8 @@ bool is_software_renderer(const std::optional<std::string>& renderer) {
 }
 
 void start_render_probe(GdkDisplay* display) {
-    if (!GDK_IS_X11_DISPLAY(display) || early_renderer_name().valid()) return;
+    if (!GDK_IS_X11_DISPLAY(display) || gdk_gl_turned_off() || early_renderer_name().valid())
+        return;
     early_renderer_name() =
         std::async(std::launch::async, x11_renderer_name, gdk_display_get_name(display));
 }
