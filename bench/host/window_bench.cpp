@@ -555,9 +555,8 @@ private:
         if (!shell_harness::wait_until([&] { return download_finished_ != 0; },
                                        std::chrono::seconds(180)))
             throw std::runtime_error("the download never finished");
-        double saved = download_finished_;
-        press_key(XK_Escape);
-        return saved - sent;
+        // Download has closed the panel; Escape here would open it again.
+        return download_finished_ - sent;
     }
 
     void measure_ours(int r) {
