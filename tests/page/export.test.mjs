@@ -134,6 +134,24 @@ test('a change made while the panel is shown is in the file of the next click', 
   }
 });
 
+test('a file made ahead while the panel is shown is the file a click makes', async () => {
+  const page = await preparedPage();
+  await openPanel(page);
+  // Long enough for the export made ahead to be ready.
+  await page.waitForTimeout(500);
+  const [ahead] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  // Guides off and on again: the picture is the same, and the click that
+  // follows at once finds no export made ahead.
+  await openPanel(page);
+  await clickToggle(page, 'guidesToggle');
+  await clickToggle(page, 'guidesToggle');
+  const [atClick] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const [aheadBytes, atClickBytes] = await Promise.all(
+    [ahead, atClick].map(async (file) => readFile(await file.path())),
+  );
+  assert.ok(aheadBytes.equals(atClickBytes), 'the two files differ');
+});
+
 test('every click on Download gives a download, however quickly the clicks follow each other', async () => {
   const page = await openPage(env);
   const downloads = [];
