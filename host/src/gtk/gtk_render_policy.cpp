@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <string_view>
+#include <system_error>
 
 #include "gtk_ptr.hpp"
 
@@ -103,8 +104,12 @@ bool is_software_renderer(const std::optional<std::string>& renderer) {
 void start_render_probe(GdkDisplay* display) {
     if (!GDK_IS_X11_DISPLAY(display) || gdk_gl_turned_off() || early_renderer_name().valid())
         return;
-    early_renderer_name() =
-        std::async(std::launch::async, x11_renderer_name, gdk_display_get_name(display));
+    try {
+        early_renderer_name() =
+            std::async(std::launch::async, x11_renderer_name, gdk_display_get_name(display));
+    } catch (const std::system_error&) {
+        // Without a thread for it, GDK is asked when the answer is needed.
+    }
 }
 
 std::optional<std::string> display_renderer_name(GdkDisplay* display) {
