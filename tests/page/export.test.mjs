@@ -152,6 +152,40 @@ test('a file made ahead while the panel is shown is the file a click makes', asy
   assert.ok(aheadBytes.equals(atClickBytes), 'the two files differ');
 });
 
+// The worker encodes whatever it has been sent: changes that each rest a
+// little under the panel must not leave a picture for each of them in the
+// encoder before the one that Download needs. The worker is held here, as a
+// slow encoder of a large picture holds it, while the guides are switched
+// three times.
+test('changes made one after another under the panel send the encoder at most one unwanted picture', async () => {
+  const page = await preparedPage();
+  await page.evaluate(() => {
+    const post = Worker.prototype.postMessage;
+    // The snapshots' own jobs have no background; the exports' have.
+    const held = [];
+    window.heldExports = () => held.length;
+    window.releaseExports = () => {
+      Worker.prototype.postMessage = post;
+      for (const [worker, message] of held) post.apply(worker, message);
+    };
+    Worker.prototype.postMessage = function (...message) {
+      if (message[0]?.background) held.push([this, message]);
+      else post.apply(this, message);
+    };
+  });
+  await openPanel(page);
+  await page.waitForFunction(() => window.heldExports() === 1);
+  for (let i = 0; i < 3; i++) {
+    await clickToggle(page, 'guidesToggle');
+    await page.waitForTimeout(400);
+  }
+  assert.equal(await page.evaluate(() => window.heldExports()), 1);
+  await page.evaluate(() => window.releaseExports());
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
+  const { pixels } = await readPng(page, file, [onGuide, onStroke]);
+  assert.deepEqual(pixels, [background, [255, 255, 255, 255]]);
+});
+
 test('every click on Download gives a download, however quickly the clicks follow each other', async () => {
   const page = await openPage(env);
   const downloads = [];
