@@ -152,35 +152,48 @@ test('a file made ahead while the panel is shown is the file a click makes', asy
   assert.ok(aheadBytes.equals(atClickBytes), 'the two files differ');
 });
 
-// The worker encodes whatever it has been sent: changes that each rest a
-// little under the panel must not leave a picture for each of them in the
-// encoder before the one that Download needs. The worker is held here, as a
-// slow encoder of a large picture holds it, while the guides are switched
-// three times.
-test('changes made one after another under the panel send the encoder at most one unwanted picture', async () => {
+// The export made ahead leaves the worker to the snapshots' encoding first,
+// and since the worker encodes whatever it has been sent, changes that each
+// rest a little under the panel must not leave a picture apiece in it before
+// the one that Download needs. The worker's jobs are held here, as a slow
+// encoder of a large picture holds them.
+test('the export made ahead waits for a free encoder and sends it at most one unwanted picture', async () => {
   const page = await preparedPage();
   await page.evaluate(() => {
     const post = Worker.prototype.postMessage;
-    // The snapshots' own jobs have no background; the exports' have.
-    const held = [];
-    window.heldExports = () => held.length;
-    window.releaseExports = () => {
-      Worker.prototype.postMessage = post;
-      for (const [worker, message] of held) post.apply(worker, message);
+    // The snapshots' jobs have no background; the exports' have.
+    const kinds = ['snapshot', 'export'];
+    const held = { snapshot: [], export: [] };
+    const holding = new Set(kinds);
+    window.heldJobs = (kind) => held[kind].length;
+    window.releaseJobs = (kind) => {
+      holding.delete(kind);
+      for (const [worker, message] of held[kind].splice(0)) post.apply(worker, message);
     };
     Worker.prototype.postMessage = function (...message) {
-      if (message[0]?.background) held.push([this, message]);
+      const kind = message[0]?.background ? 'export' : 'snapshot';
+      if (holding.has(kind)) held[kind].push([this, message]);
       else post.apply(this, message);
     };
   });
+  // The first stroke's snapshot is no longer the newest one: it is encoded.
+  for (const y of [300, 330])
+    await drag(page, [
+      [300, y],
+      [340, y],
+    ]);
+  await page.waitForFunction(() => window.heldJobs('snapshot') > 0);
   await openPanel(page);
-  await page.waitForFunction(() => window.heldExports() === 1);
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.heldJobs('export')), 0);
+  await page.evaluate(() => window.releaseJobs('snapshot'));
+  await page.waitForFunction(() => window.heldJobs('export') === 1);
   for (let i = 0; i < 3; i++) {
     await clickToggle(page, 'guidesToggle');
     await page.waitForTimeout(400);
   }
-  assert.equal(await page.evaluate(() => window.heldExports()), 1);
-  await page.evaluate(() => window.releaseExports());
+  assert.equal(await page.evaluate(() => window.heldJobs('export')), 1);
+  await page.evaluate(() => window.releaseJobs('export'));
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#downloadButton')]);
   const { pixels } = await readPng(page, file, [onGuide, onStroke]);
   assert.deepEqual(pixels, [background, [255, 255, 255, 255]]);
