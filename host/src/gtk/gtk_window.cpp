@@ -149,9 +149,6 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
     if (config.fullscreen) gtk_window_fullscreen(window);
 
     WebKitWebView* view = create_web_view(config, web_context, session, content);
-    // The web process starts with the first load and takes longer than anything else before
-    // the page shows, so it starts before the window is put together around the view.
-    webkit_web_view_load_uri(view, window_page_url(kAppOrigin, config.url).c_str());
     GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_hexpand(GTK_WIDGET(view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view), TRUE);
@@ -163,6 +160,8 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
     if (config.drag_drop_enabled) take_drops(frame);
     gtk_window_set_child(window, frame);
     size_around_page(window, frame, int(config.width), int(config.height));
+
+    webkit_web_view_load_uri(view, window_page_url(kAppOrigin, config.url).c_str());
     if (config.visible) {
         gtk_window_present(window);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
