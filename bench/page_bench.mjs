@@ -8,7 +8,11 @@
 // the same machine at the same moment. A bare floor page then shows what any
 // page needs at least on this machine for a press and a sizing.
 //
-//   node bench/page_bench.mjs [--rounds N] [--size 800x600@1]
+//   node bench/page_bench.mjs [--rounds N] [--size 800x600@1] [--walk]
+//
+// With --walk it runs only a long session of our page instead, as the window
+// benchmark's: 300 short strokes with two undos and a redo after every tenth,
+// the renderer's and the browser's whole tree's memory every 50 strokes.
 //
 // The page marks each function whose body the reference swaps with the
 // comment line below, just above the function. The benchmark stops before
@@ -19,9 +23,10 @@ import { join } from 'node:path';
 import { exportFloorPage, floorPage, pageFolder, probe, withBodies } from './pages.mjs';
 import { clickToggle, launchChromium, openPanel, setSlider } from '../tests/page/helpers.mjs';
 
-const usage = `usage: node bench/page_bench.mjs [--rounds N] [--size 1920x1080@2|800x600@1]
+const usage = `usage: node bench/page_bench.mjs [--rounds N] [--size 1920x1080@2|800x600@1] [--walk]
   --rounds N   rounds of each timed action (5 by default)
-  --size S     only this window size (both by default)`;
+  --size S     only this window size (both by default)
+  --walk       only the memory of a long session of our page`;
 if (process.argv.includes('--help')) {
   console.log(usage);
   process.exit(0);
@@ -167,10 +172,12 @@ async function drawRealistic(page, cdp, { width, height }, strokes) {
   }
 }
 
-async function processTreePss(browserCdp) {
+// In MB, the whole tree's PSS, or only that of the processes of one type.
+async function processTreePss(browserCdp, type = null) {
   const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
   let kb = 0;
-  for (const { id } of processInfo) {
+  for (const { id, type: processType } of processInfo) {
+    if (type && processType !== type) continue;
     try {
       kb += Number((await readFile(`/proc/${id}/smaps_rollup`, 'utf8')).match(/^Pss:\s+(\d+)/m)[1]);
     } catch {}
@@ -469,10 +476,79 @@ const sizes = [
   { name: '800x600@1', width: 800, height: 600, dpr: 1 },
 ].filter(({ name }) => !option('--size') || name === option('--size'));
 
+// The long session: short plain strokes at places all over the window, two
+// undos and a redo after every tenth, the memory read every WALK_STEP
+// strokes a moment after the last one, when the page has had time to finish
+// what a stroke's end leaves it to do. The same walk as the window
+// benchmark's.
+const WALK_STROKES = 300;
+const WALK_STEP = 50;
+
+async function walk(browser, browserCdp, origin, size) {
+  const { context, page, cdp } = await openPage(browser, origin, 'index.html', size);
+  await page.waitForFunction(() => document.getElementById('undoButton').disabled);
+  const readings = { renderer: [], tree: [] };
+  const read = async () => {
+    await pause(2000);
+    readings.renderer.push(await processTreePss(browserCdp, 'renderer'));
+    readings.tree.push(await processTreePss(browserCdp));
+    process.stderr.write(
+      `  ${(readings.tree.length - 1) * WALK_STEP} strokes: renderer ${fmt(readings.renderer.at(-1))} MB, tree ${fmt(readings.tree.at(-1))} MB\n`,
+    );
+  };
+  await read();
+  for (let k = 1; k <= WALK_STROKES; k++) {
+    // Places spread over the window by the golden angle, each a short dash.
+    const angle = k * 2.39996;
+    const reach = 0.05 + (0.4 * ((k * 37) % 100)) / 100;
+    const x = size.width / 2 + reach * size.width * Math.cos(angle);
+    const y = size.height / 2 + reach * size.height * Math.sin(angle);
+    await pause(50);
+    await cdpDrag(
+      cdp,
+      Array.from({ length: 6 }, (_, i) => [x + 6 * i, y + 3 * i]),
+      16,
+    );
+    await pause(300);
+    if (k % 10 === 0)
+      for (const keys of ['Control+z', 'Control+z', 'Control+y']) {
+        await page.keyboard.press(keys);
+        await pause(300);
+      }
+    if (k % WALK_STEP === 0) await read();
+  }
+  await context.close();
+  return readings;
+}
+
+const fmt = (v) => (Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1));
 const server = await serve();
 const origin = `http://127.0.0.1:${server.address().port}`;
 const browser = await launchChromium();
 const browserCdp = await browser.newBrowserCDPSession();
+if (process.argv.includes('--walk')) {
+  const lines = [];
+  console.log(
+    `${'memory (PSS, MB)'.padEnd(18)} ${'size'.padEnd(12)} ${Array.from({ length: WALK_STROKES / WALK_STEP + 1 }, (_, i) => String(i * WALK_STEP).padStart(6)).join(' ')}`,
+  );
+  for (const size of sizes) {
+    process.stderr.write(`the long session at ${size.name}\n`);
+    const readings = await walk(browser, browserCdp, origin, size);
+    for (const [name, values] of Object.entries(readings)) {
+      console.log(
+        `${name.padEnd(18)} ${size.name.padEnd(12)} ${values.map((v) => fmt(v).padStart(6)).join(' ')}`,
+      );
+      const [early, late] = [values[1], values[WALK_STROKES / WALK_STEP]];
+      lines.push(
+        `walk_${name}_pss_mb@${size.name} after${WALK_STEP}=${fmt(early)} after${WALK_STROKES}=${fmt(late)} growth=${(late / early).toFixed(2)}`,
+      );
+    }
+  }
+  for (const line of lines) console.log(line);
+  await browser.close();
+  server.close();
+  process.exit(0);
+}
 const results = {};
 for (const size of sizes) {
   for (const [variant, file] of [
@@ -491,7 +567,6 @@ for (const size of sizes) {
 await browser.close();
 server.close();
 
-const fmt = (v) => (Math.abs(v) >= 100 ? v.toFixed(0) : v.toFixed(1));
 const ratio = (ours, naive) => (ours === 0 ? (naive === 0 ? '1' : 'inf') : (naive / ours).toFixed(2));
 // The floor column is the bare page's figure, where it has one; the picture
 // column the bare page drawing the same picture, for the costliest step.

@@ -11,11 +11,16 @@
 // pixels on the X server, which are what a user sees). Without WebKit's compositing the two part
 // ways: the page can run four animation frames for each picture that reaches the screen.
 //
+// Last comes a long session: memory after many strokes, undos and redos, once the history is
+// full, against what it was soon after the start.
+//
 //   window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas on|off]
+//                [--walk on|off|only]
 //
 // PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
 // in logical pixels (GDK_SCALE sets the device pixel ratio); --hw and --canvas replace the
-// host's rendering choice for a comparison. Prints a table, then `METRIC name@size ours=X floor=Y
+// host's rendering choice for a comparison; --walk off leaves the long session out, --walk only
+// runs nothing else. Prints a table, then `METRIC name@size ours=X floor=Y
 // ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse), and for
 // the stroke figures also ` picture_floor=W picture_ratio=V`.
 
@@ -39,11 +44,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "lib.hpp"
+#include "process_memory.hpp"
 #include "shell_loop.hpp"
 
 namespace fs = std::filesystem;
@@ -59,6 +67,8 @@ struct Options {
     std::optional<std::pair<int, int>> size;
     std::optional<bool> hardware;
     std::optional<bool> canvas;
+    bool walk = true;
+    bool only_walk = false;
 };
 
 // Wall-clock milliseconds: the page gives its times in the same scale (its time origin plus
@@ -340,7 +350,7 @@ public:
         set_up_view();
         size_name_ = std::to_string(int(css_width())) + "x" + std::to_string(int(css_height())) +
                      "@" + std::to_string(scale());
-        for (int r = 0; r < options_.rounds; ++r) {
+        for (int r = 0; r < (options_.only_walk ? 0 : options_.rounds); ++r) {
             // Which page goes first changes with every round, so that whatever the first one
             // leaves behind weighs on both alike.
             auto ours = [&] {
@@ -358,6 +368,7 @@ public:
             if (r % 2 == 0) ours(), floor();
             else floor(), ours();
         }
+        if (options_.walk) walk_memory();
         report();
     }
 
@@ -589,6 +600,46 @@ private:
         time_resizes(floor_["resize_ms"], width, height);
     }
 
+    // A long session at one sitting: short plain strokes at places all over the window, two
+    // undos and a redo after every tenth, the memory of the web process and of the whole tree
+    // (this process and all below it) read every kWalkStep strokes, a moment after the last
+    // one, when the page has had time to finish what a stroke's end leaves it to do.
+    static constexpr int kWalkStrokes = 300;
+    static constexpr int kWalkStep = 50;
+
+    void walk_memory() {
+        std::fprintf(stderr, "  the long session\n");
+        open_ours();
+        set_controls(
+            {{"sectors", 12}, {"lineWidth", 2}, {"glowToggle", false}, {"rainbowToggle", false}});
+        double width = css_width(), height = css_height();
+        auto read = [&] {
+            pause_ms(2000);
+            walk_web_.push_back(memory_of(descendant_named("WebKitWebProces")).pss);
+            walk_tree_.push_back(memory_of_tree().pss);
+            std::fprintf(stderr, "    %d strokes: web process %.0f MB, tree %.0f MB\n",
+                         int(walk_web_.size() - 1) * kWalkStep, walk_web_.back(),
+                         walk_tree_.back());
+        };
+        read();
+        for (int k = 1; k <= kWalkStrokes; ++k) {
+            // Places spread over the window by the golden angle, each a short dash.
+            double angle = k * 2.39996, reach = 0.05 + 0.4 * ((k * 37) % 100) / 100.0;
+            double x = width / 2 + reach * width * std::cos(angle);
+            double y = height / 2 + reach * height * std::sin(angle);
+            std::vector<std::pair<double, double>> dash;
+            for (int i = 0; i < 6; ++i) dash.emplace_back(x + 6 * i, y + 3 * i);
+            stroke(dash, 16);
+            pause_ms(300);
+            if (k % 10 == 0)
+                for (KeySym key : {XK_z, XK_z, XK_y}) {
+                    press_key(key, true);
+                    pause_ms(300);
+                }
+            if (k % kWalkStep == 0) read();
+        }
+    }
+
     static double median(std::vector<double> values) {
         if (values.empty()) return NAN;
         std::sort(values.begin(), values.end());
@@ -619,10 +670,11 @@ private:
             std::snprintf(text, sizeof text, "%.2f", more_is_better ? ours / floor : floor / ours);
             return std::string(text);
         };
-        std::printf("%-20s %-12s %9s %9s %7s %9s %7s\n", "window metric", "size", "ours", "floor",
-                    "ratio", "picture", "ratio");
         std::vector<std::string> lines;
-        for (const char* metric : metrics) {
+        if (!ours_.empty())
+            std::printf("%-20s %-12s %9s %9s %7s %9s %7s\n", "window metric", "size", "ours",
+                        "floor", "ratio", "picture", "ratio");
+        for (const char* metric : ours_.empty() ? std::span<const char* const>() : metrics) {
             double ours = median(ours_[metric]), floor = median(floor_[metric]);
             double picture = median(picture_floor_[metric]);
             std::printf("%-20s %-12s %9s %9s %7s %9s %7s\n", metric, size_name_.c_str(),
@@ -636,13 +688,37 @@ private:
                         " picture_ratio=" + ratio(metric, ours, picture);
             lines.push_back(line);
         }
+        if (!walk_web_.empty()) report_walk(lines);
         for (const auto& line : lines) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
+    }
+
+    // The web process's and the tree's PSS in MB after 0, kWalkStep, 2 kWalkStep, ... strokes;
+    // the figures are after kWalkStep and after kWalkStrokes, with their ratio.
+    void report_walk(std::vector<std::string>& lines) {
+        std::printf("\n%-20s %-12s", "memory (PSS, MB)", "strokes:");
+        for (std::size_t i = 0; i < walk_web_.size(); ++i) std::printf(" %6d", int(i) * kWalkStep);
+        std::printf("\n");
+        for (auto [name, key, values] :
+             {std::tuple{"web process", "web", &walk_web_}, {"tree", "tree", &walk_tree_}}) {
+            std::printf("%-20s %-12s", name, size_name_.c_str());
+            for (double v : *values) std::printf(" %6.0f", v);
+            std::printf("\n");
+            if (values->size() <= kWalkStrokes / kWalkStep) continue;
+            double early = (*values)[1], late = (*values)[kWalkStrokes / kWalkStep];
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "METRIC window_walk_%s_pss_mb@%s after%d=%.0f after%d=%.0f growth=%.2f",
+                          key, size_name_.c_str(), kWalkStep, early, kWalkStrokes, late,
+                          late / early);
+            lines.push_back(line);
+        }
     }
 
     Options options_;
     std::optional<ScreenUpdates> screen_;
     Figures ours_, floor_, picture_floor_;
+    std::vector<double> walk_web_, walk_tree_;
     std::string size_name_;
     double download_finished_ = 0;
 };
@@ -650,7 +726,9 @@ private:
 Options parse(int argc, char** argv) {
     if (argc < 3)
         throw std::runtime_error(
-            "usage: window_bench PAGES_DIR ROUNDS [--hw always|never] [--canvas on|off]");
+            "usage: window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas "
+            "on|off] "
+            "[--walk on|off|only]");
     Options options{argv[1], std::max(1, std::atoi(argv[2])), {}, {}, {}};
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
@@ -659,6 +737,8 @@ Options parse(int argc, char** argv) {
             options.size = {width, height};
         else if (name == "--hw") options.hardware = value == "always";
         else if (name == "--canvas") options.canvas = value == "on";
+        else if (name == "--walk")
+            options.walk = value != "off", options.only_walk = value == "only";
         else throw std::runtime_error("unknown option " + name);
     }
     return options;

@@ -34,9 +34,15 @@ Memory memory_of(pid_t pid) {
 
 void reset_peak_of_this_process() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-pid_t descendant_named(std::string_view name) {
+namespace {
+
+struct ProcessTable {
     std::map<pid_t, pid_t> parents;
     std::map<pid_t, std::string> names;
+};
+
+ProcessTable process_table() {
+    ProcessTable table;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         pid_t pid = std::atoi(entry.path().filename().c_str());
         if (pid <= 0) continue;
@@ -52,15 +58,39 @@ pid_t descendant_named(std::string_view name) {
         char state;
         pid_t parent = 0;
         rest >> state >> parent;
-        parents[pid] = parent;
-        names[pid] = line.substr(open + 1, close - open - 1);
+        table.parents[pid] = parent;
+        table.names[pid] = line.substr(open + 1, close - open - 1);
     }
-    for (const auto& [pid, process_name] : names) {
-        if (!process_name.starts_with(name)) continue;
-        for (pid_t up = parents[pid]; up > 1; up = parents[up])
-            if (up == getpid()) return pid;
-    }
+    return table;
+}
+
+bool below_this_process(const ProcessTable& table, pid_t pid) {
+    for (auto up = table.parents.find(pid); up != table.parents.end() && up->second > 1;
+         up = table.parents.find(up->second))
+        if (up->second == getpid()) return true;
+    return false;
+}
+
+}  // namespace
+
+pid_t descendant_named(std::string_view name) {
+    const ProcessTable table = process_table();
+    for (const auto& [pid, process_name] : table.names)
+        if (process_name.starts_with(name) && below_this_process(table, pid)) return pid;
     return 0;
+}
+
+Memory memory_of_tree() {
+    const ProcessTable table = process_table();
+    Memory sum = memory_of(getpid());
+    for (const auto& entry : table.names) {
+        if (!below_this_process(table, entry.first)) continue;
+        Memory one = memory_of(entry.first);
+        sum.rss += one.rss;
+        sum.pss += one.pss;
+        sum.peak_rss += one.peak_rss;
+    }
+    return sum;
 }
 
 std::string describe(const Memory& memory) {

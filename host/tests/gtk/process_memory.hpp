@@ -22,5 +22,8 @@ void reset_peak_of_this_process();
 // it), also through a sandbox in between; 0 if there is none.
 pid_t descendant_named(std::string_view name);
 
+// This process and every process below it, summed.
+Memory memory_of_tree();
+
 // "RSS 150.2 MiB, PSS 77.9 MiB"
 std::string describe(const Memory& memory);
