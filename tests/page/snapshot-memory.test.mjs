@@ -74,7 +74,8 @@ test('after many strokes, undos, redos, sizings and clears the page holds only t
       [x + 10, y + 4],
       [x + 20, y + 2],
     ]);
-    if (k % 5 === 4) for (const key of ['Control+z', 'Control+z', 'Control+y']) await page.keyboard.press(key);
+    if (k % 5 === 4)
+      for (const key of ['Control+z', 'Control+z', 'Control+y']) await page.keyboard.press(key);
     if (k === 20) await page.setViewportSize({ width: 360, height: 280 });
     if (k === 30) await page.evaluate(() => document.getElementById('clearButton').click());
     if (k % 15 === 14) await held(`after ${k + 1} strokes`);
