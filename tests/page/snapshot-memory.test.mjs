@@ -50,11 +50,10 @@ function watchPictureMemory() {
   };
 }
 
-// Every snapshot the next action may need stays raw: the tops of both stacks
-// and the picture shown, and one set of spare strips for the next copy. The
-// other snapshots of the history are compressed, and whatever has left the
-// history holds nothing. A large canvas holds each snapshot in several
-// strips.
+// Every snapshot the next action may need stays raw: the tops of both stacks,
+// the picture shown and one on its way to the canvas. The other snapshots of
+// the history are compressed, and whatever has left the history holds
+// nothing. A large canvas holds each snapshot in several strips.
 test('after many strokes, undos, redos, sizings and clears the page holds only the pictures the history needs', async () => {
   const page = await openPage(env, { deviceScaleFactor: 2, initScript: watchPictureMemory });
   const held = async (context) => {
