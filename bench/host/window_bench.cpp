@@ -272,6 +272,16 @@ std::vector<std::pair<double, double>> stroke_path(int k, double width, double h
     return points;
 }
 
+// The k-th of many short dashes at places spread over the window by the golden angle.
+std::vector<std::pair<double, double>> dash_at(int k, double width, double height) {
+    double angle = k * 2.39996, reach = 0.05 + 0.4 * ((k * 37) % 100) / 100.0;
+    double x = width / 2 + reach * width * std::cos(angle);
+    double y = height / 2 + reach * height * std::sin(angle);
+    std::vector<std::pair<double, double>> dash;
+    for (int i = 0; i < 6; ++i) dash.emplace_back(x + 6 * i, y + 3 * i);
+    return dash;
+}
+
 // Page helpers, run inside the page.
 constexpr const char* kSetControls = R"(
   for (const [id, value] of Object.entries(controls)) {
@@ -581,6 +591,78 @@ private:
         marker_stroke(width, height);
         time_resizes(ours_["resize_ms"], width, height);
         ours_["export_ms"].push_back(time_export());
+        time_bursts(width, height);
+    }
+
+    // The picture on the Drawing canvas: its size and a digest of its pixels.
+    std::string picture_digest() {
+        return page(
+                   "const canvas = document.getElementById('drawingCanvas');"
+                   "const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, "
+                   "canvas.height);"
+                   "const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));"
+                   "return `${canvas.width}x${canvas.height}:${digest.join(',')}`;")
+            .get<std::string>();
+    }
+
+    // Waits until the window's pixels have not changed for two seconds; gives the time of the
+    // last change after `from`, or `from` if there was none.
+    double last_update_after(double from) {
+        double last = from;
+        shell_harness::wait_until(
+            [&] {
+                std::vector<double> seen = screen_->between(from, epoch_ms());
+                if (!seen.empty()) last = seen.back();
+                return epoch_ms() - last > 2000;
+            },
+            std::chrono::seconds(120));
+        return last;
+    }
+
+    // Undo and redo held down: after kBurstStrokes glowing strokes, kBurstKeys presses of
+    // Ctrl+Z 100 ms apart, then as many of Ctrl+Y; each time from the last press until the
+    // window stops changing, and whether the picture is then the one the history holds.
+    static constexpr int kBurstStrokes = 35;
+    static constexpr int kBurstKeys = 30;
+
+    void time_bursts(double width, double height) {
+        set_controls({{"sectors", 12},
+                      {"lineWidth", 2},
+                      {"glowToggle", true},
+                      {"glowStrength", 30},
+                      {"rainbowToggle", true}});
+        std::string undone;
+        for (int k = 1; k <= kBurstStrokes; ++k) {
+            stroke(dash_at(k, width, height), 16);
+            pause_ms(300);
+            if (k == kBurstStrokes - kBurstKeys) {
+                pause_ms(1000);
+                undone = picture_digest();
+            }
+        }
+        pause_ms(1500);
+        const std::string drawn = picture_digest();
+        using Burst = std::tuple<const char*, KeySym, const std::string*>;
+        for (auto [name, key, expected] :
+             {Burst{"undo_burst_ms", XK_z, &undone}, Burst{"redo_burst_ms", XK_y, &drawn}}) {
+            double last = Input().run([key](Display* display, std::vector<double>& marks) {
+                Input::key(display, XK_Control_L, true);
+                for (int i = 0; i < kBurstKeys; ++i) {
+                    sleep_ms(i == 0 ? 20 : 100);
+                    marks.assign(1, epoch_ms());
+                    Input::key(display, key, true);
+                    Input::key(display, key, false);
+                }
+                Input::key(display, XK_Control_L, false);
+            })[0];
+            ours_[name].push_back(last_update_after(last) - last);
+            ++bursts_;
+            if (picture_digest() != *expected) {
+                ++bursts_off_;
+                std::fprintf(stderr, "    %s: the picture is not the one the history holds\n",
+                             name);
+            }
+        }
     }
 
     // The floor's one plain line per movement stands for every kind of stroke; then each kind
@@ -623,13 +705,7 @@ private:
         };
         read();
         for (int k = 1; k <= kWalkStrokes; ++k) {
-            // Places spread over the window by the golden angle, each a short dash.
-            double angle = k * 2.39996, reach = 0.05 + 0.4 * ((k * 37) % 100) / 100.0;
-            double x = width / 2 + reach * width * std::cos(angle);
-            double y = height / 2 + reach * height * std::sin(angle);
-            std::vector<std::pair<double, double>> dash;
-            for (int i = 0; i < 6; ++i) dash.emplace_back(x + 6 * i, y + 3 * i);
-            stroke(dash, 16);
+            stroke(dash_at(k, width, height), 16);
             pause_ms(300);
             if (k % 10 == 0)
                 for (KeySym key : {XK_z, XK_z, XK_y}) {
@@ -654,7 +730,7 @@ private:
             "glow_shown_gap_ms",  "glow_moves",         "heavy_frames",       "heavy_gap_ms",
             "heavy_shown",        "heavy_shown_gap_ms", "heavy_moves",        "press_ms",
             "plain_end_block_ms", "glow_end_block_ms",  "heavy_end_block_ms", "undo_ms",
-            "resize_ms",          "export_ms"};
+            "resize_ms",          "export_ms",          "undo_burst_ms",      "redo_burst_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");
@@ -688,6 +764,9 @@ private:
                         " picture_ratio=" + ratio(metric, ours, picture);
             lines.push_back(line);
         }
+        if (bursts_ > 0)
+            std::printf("bursts whose picture was not the history's: %d of %d\n", bursts_off_,
+                        bursts_);
         if (!walk_web_.empty()) report_walk(lines);
         for (const auto& line : lines) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -719,6 +798,7 @@ private:
     std::optional<ScreenUpdates> screen_;
     Figures ours_, floor_, picture_floor_;
     std::vector<double> walk_web_, walk_tree_;
+    int bursts_ = 0, bursts_off_ = 0;
     std::string size_name_;
     double download_finished_ = 0;
 };

@@ -160,3 +160,55 @@ test('an action arriving while the copy after a stroke is half done keeps every 
     await waitForPicture(page, steps.expected === 'after' ? after : before, action);
   }
 });
+
+// Keys held down on a large canvas: each step asks for a picture that must
+// be decoded first, and one that a later step has passed before it was
+// decoded is never drawn. Only the pictures drawn clear the Drawing canvas.
+test('a burst of undos or redos ends on its exact picture without drawing the ones it passes', async () => {
+  const page = await openPage(env, {
+    width: 600,
+    height: 450,
+    deviceScaleFactor: 4,
+    initScript: () => {
+      window.drawingClears = 0;
+      const clearRect = CanvasRenderingContext2D.prototype.clearRect;
+      CanvasRenderingContext2D.prototype.clearRect = function (...args) {
+        if (this.canvas.id === 'drawingCanvas') window.drawingClears++;
+        return clearRect.apply(this, args);
+      };
+    },
+  });
+  await openPanel(page);
+  await clickToggle(page, 'glowToggle');
+  await page.keyboard.press('Escape');
+  const pictures = [];
+  for (let k = 0; k < 12; k++) {
+    await drag(page, [
+      [60 + 40 * k, 100 + 20 * k],
+      [90 + 40 * k, 130 + 15 * k],
+    ]);
+    pictures.push(await picture(page));
+  }
+  const cdp = await page.context().newCDPSession(page);
+  for (const [letter, code, keyCode, expected] of [
+    ['z', 'KeyZ', 90, pictures[1]],
+    ['y', 'KeyY', 89, pictures[11]],
+  ]) {
+    // Long enough for the snapshots below the tops to be compressed.
+    await page.waitForTimeout(1500);
+    await page.evaluate(() => (window.drawingClears = 0));
+    const key = (type, key, code, keyCode, modifiers) =>
+      cdp.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode, modifiers });
+    await Promise.all([
+      key('rawKeyDown', 'Control', 'ControlLeft', 17, 2),
+      ...Array.from({ length: 10 }, () => [
+        key('rawKeyDown', letter, code, keyCode, 2),
+        key('keyUp', letter, code, keyCode, 2),
+      ]).flat(),
+      key('keyUp', 'Control', 'ControlLeft', 17, 0),
+    ]);
+    await waitForPicture(page, expected, `ten presses of Ctrl+${letter}`);
+    const drawn = await page.evaluate(() => window.drawingClears);
+    assert.ok(drawn <= 3, `ten presses of Ctrl+${letter} drew ${drawn} pictures`);
+  }
+});
