@@ -1,0 +1,326 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { clickToggle, drag, newContext, openPanel, picture, setSlider, useBrowser } from './helpers.mjs';
+
+const env = useBrowser();
+
+// The host's side of the two recovery commands, held in this process so that
+// it outlives the page's reloads: the settings, and the PNG that arrives in
+// parts. It answers a fetch in parts much smaller than the page's, so that
+// reading back takes many calls even for a small window.
+function standInHost({ fetchedPart = 1000 } = {}) {
+  const host = {
+    settings: null,
+    png: null,
+    id: 0,
+    arriving: null,
+    keptAt: 0,
+    lastCallAt: 0,
+    fetchGate: null,
+  };
+  host.call = async (command, args) => {
+    host.lastCallAt = Date.now();
+    if (command === 'plugin:recovery|keep') {
+      if (args.settings) host.settings = args.settings;
+      if (args.part !== undefined) {
+        if (args.offset === 0) host.arriving = { size: args.size, parts: [], received: 0 };
+        assert.equal(args.offset, host.arriving?.received, 'the parts come in order');
+        const bytes = Buffer.from(args.part, 'base64');
+        host.arriving.parts.push(bytes);
+        host.arriving.received += bytes.length;
+        if (host.arriving.received === host.arriving.size) {
+          host.png = Buffer.concat(host.arriving.parts);
+          host.id += 1;
+          host.arriving = null;
+          host.keptAt = Date.now();
+        }
+      }
+      return null;
+    }
+    if (command === 'plugin:recovery|fetch') {
+      await host.fetchGate;
+      if (!host.settings && !host.png) return null;
+      const offset = args.offset ?? 0;
+      if (args.id !== undefined && args.id !== host.id)
+        throw `the picture ${args.id} is no longer the kept one`;
+      if (host.png && offset >= host.png.length) throw `the kept picture has no byte ${offset}`;
+      const picture = host.png && {
+        id: host.id,
+        size: host.png.length,
+        part: host.png.subarray(offset, offset + fetchedPart).toString('base64'),
+      };
+      return { settings: host.settings, picture };
+    }
+    throw `Command ${command} not found`;
+  };
+  // Resolves once a whole picture has arrived after `since` and the page has
+  // made no call for a while, so that nothing newer is on its way.
+  host.handedOver = async (since) => {
+    const until = Date.now() + 10_000;
+    while (!(host.keptAt > since && !host.arriving && Date.now() - host.lastCallAt > 300)) {
+      assert.ok(Date.now() < until, 'the page did not hand its picture over');
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  };
+  return host;
+}
+
+// The page with the shell's script interface standing in front of the host
+// above, as the shell puts it in every page of the application.
+async function openWithHost(host, { width = 400, height = 300, deviceScaleFactor = 1, initScript } = {}) {
+  const context = await newContext(env, { viewport: { width, height }, deviceScaleFactor });
+  await context.exposeBinding('korvenaHost', (_, command, args) => host.call(command, args));
+  await context.addInitScript(() => {
+    window.__KORVENA__ = { core: { invoke: (command, args) => window.korvenaHost(command, args) } };
+  });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  page.consoleErrors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico'))
+      page.consoleErrors.push(message.text());
+  });
+  await page.goto(`${env.origin}/index.html`);
+  await page.waitForFunction(() => document.getElementById('undoButton').disabled);
+  return page;
+}
+
+async function reload(page) {
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('undoButton').disabled);
+}
+
+async function expectPicture(page, expected, context) {
+  const until = Date.now() + 10_000;
+  let found;
+  while ((found = await picture(page)) !== expected && Date.now() < until)
+    await page.evaluate(() => new Promise(requestAnimationFrame));
+  assert.equal(found, expected, `${context}: the picture differs from the one before the reload`);
+}
+
+// What the panel shows of every setting, as a user would see it.
+function panelSettings(page) {
+  return page.evaluate(() => {
+    const ids = ['colorPicker', 'backgroundColorPicker', 'lineWidth', 'sectors', 'glowStrength'];
+    const toggles = ['guidesToggle', 'rainbowToggle', 'eraserToggle', 'glowToggle'];
+    const byId = (id) => document.getElementById(id);
+    return {
+      values: ids.map((id) => byId(id).value),
+      shown: ['lineWidthValue', 'sectorsValue', 'glowStrengthValue'].map((id) => byId(id).textContent),
+      toggles: toggles.map((id) => [byId(id).checked, byId(id).disabled]),
+      colourLocked: byId('colorPicker').disabled,
+      strengthRow: byId('glowStrengthControl').classList.contains('visible'),
+      background: byId('guideCanvas').style.backgroundColor,
+      panelShown: byId('settingsModal').classList.contains('modal-visible'),
+    };
+  });
+}
+
+// The settings the page holds, as it hands them over with its next change.
+async function pageSettings(page, host) {
+  host.settings = null;
+  await page.evaluate(() =>
+    document.getElementById('sectors').dispatchEvent(new Event('input', { bubbles: true })),
+  );
+  const until = Date.now() + 10_000;
+  while (!host.settings && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 20));
+  assert.ok(host.settings, 'the page did not hand its settings over');
+  return host.settings;
+}
+
+const strokeA = [
+  [150, 100],
+  [180, 120],
+  [210, 110],
+];
+const strokeB = [
+  [120, 180],
+  [160, 200],
+  [150, 230],
+];
+// Round the centre, for a picture of many parts.
+const ring = Array.from({ length: 40 }, (_, i) => [200 + 90 * Math.cos(i / 6), 150 + 70 * Math.sin(i / 6)]);
+
+async function setDrawingSettings(page) {
+  await openPanel(page);
+  await page.fill('#backgroundColorPicker', '#203040');
+  await page.fill('#colorPicker', '#ffcc00');
+  await setSlider(page, 'lineWidth', 6);
+  await setSlider(page, 'sectors', 7);
+  await clickToggle(page, 'rainbowToggle');
+  await clickToggle(page, 'glowToggle');
+  await setSlider(page, 'glowStrength', 20);
+  await clickToggle(page, 'guidesToggle');
+  await page.keyboard.press('Escape');
+}
+
+// Each case draws, hands its picture over, is reloaded (at another size in
+// one case) and must come back with every pixel: the picture it showed, or
+// at another size the picture that a resize to it would show.
+test('a reload brings back the picture and the settings the host was handed', async () => {
+  const cases = [
+    { name: 'plain', act: (page) => drag(page, strokeA) },
+    {
+      name: 'glow and rainbow, settings changed, at a ratio of 2',
+      deviceScaleFactor: 2,
+      act: async (page) => {
+        await setDrawingSettings(page);
+        await drag(page, strokeA);
+        await drag(page, strokeB);
+      },
+    },
+    {
+      name: 'after undo',
+      act: async (page) => {
+        await drag(page, strokeA);
+        await drag(page, strokeB);
+        await page.keyboard.press('Control+z');
+      },
+    },
+    {
+      name: 'after clear',
+      act: async (page, host) => {
+        await drag(page, strokeA);
+        await host.handedOver(0);
+        await openPanel(page);
+        await page.click('#clearButton');
+      },
+    },
+    {
+      name: 'in eraser mode, at a ratio of 4, in several parts',
+      deviceScaleFactor: 4,
+      act: async (page) => {
+        await setDrawingSettings(page);
+        await drag(page, ring);
+        await openPanel(page);
+        await clickToggle(page, 'eraserToggle');
+        await page.keyboard.press('Escape');
+        await drag(page, strokeB);
+      },
+    },
+    {
+      name: 'reloaded in a larger window',
+      act: async (page) => {
+        await drag(page, strokeA);
+        await drag(page, strokeB);
+      },
+      resizeTo: { width: 520, height: 330 },
+    },
+    {
+      name: 'without the runtime’s own Base64',
+      initScript: () => {
+        delete Uint8Array.prototype.toBase64;
+        delete Uint8Array.fromBase64;
+      },
+      act: (page) => drag(page, strokeA),
+    },
+  ];
+  for (const { name, act, resizeTo, ...options } of cases) {
+    const host = standInHost();
+    const page = await openWithHost(host, options);
+    const since = Date.now();
+    await act(page, host);
+    await host.handedOver(since);
+    if (resizeTo) {
+      await page.setViewportSize(resizeTo);
+      await page.waitForFunction(
+        (width) => document.getElementById('drawingCanvas').width === width,
+        resizeTo.width,
+      );
+    }
+    const before = { picture: await picture(page), panel: await panelSettings(page) };
+    const settings = await pageSettings(page, host);
+    if (options.deviceScaleFactor === 4)
+      assert.ok(host.png.length > 2 * (192 << 10), `${name}: ${host.png.length} bytes`);
+
+    await openPanel(page);
+    await reload(page);
+    await expectPicture(page, before.picture, name);
+    assert.deepEqual(await panelSettings(page), before.panel, `${name}: the panel`);
+    assert.deepEqual(await pageSettings(page, host), settings, `${name}: the settings`);
+    assert.deepEqual(page.consoleErrors, [], name);
+    await page.context().close();
+  }
+});
+
+test('a new run starts empty with the default settings, and a picture that does not decode is left out', async () => {
+  const fresh = standInHost();
+  const page = await openWithHost(fresh);
+  const defaults = { picture: await picture(page), panel: await panelSettings(page) };
+  await page.context().close();
+
+  // The host holds settings and a PNG whose head is whole but whose pixels
+  // are not.
+  const broken = standInHost();
+  const drawn = await openWithHost(broken);
+  await openPanel(drawn);
+  await setSlider(drawn, 'sectors', 9);
+  await drawn.keyboard.press('Escape');
+  await drag(drawn, strokeA);
+  await broken.handedOver(0);
+  broken.png = Buffer.concat([broken.png.subarray(0, 40), Buffer.alloc(broken.png.length - 40, 7)]);
+  const settings = await pageSettings(drawn, broken);
+  await reload(drawn);
+  await drawn.waitForFunction(() => document.getElementById('sectorsValue').textContent === '9');
+  for (const until = Date.now() + 10_000; drawn.consoleErrors.length === 0 && Date.now() < until;)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.equal(drawn.consoleErrors.length, 1, drawn.consoleErrors.join('\n'));
+  assert.match(
+    drawn.consoleErrors[0],
+    /^The kept drawing could not be restored; the page starts empty: its picture does not decode \(.+\)$/,
+  );
+  await expectPicture(drawn, defaults.picture, 'a picture that does not decode');
+  assert.deepEqual(await pageSettings(drawn, broken), settings);
+  // The page works on: a stroke draws and is handed over in its place.
+  const since = Date.now();
+  await drag(drawn, strokeB);
+  await broken.handedOver(since);
+  assert.notEqual(await picture(drawn), defaults.picture);
+  await drawn.context().close();
+
+  assert.deepEqual(
+    defaults.panel,
+    {
+      values: ['#ffffff', '#000000', '2', '12', '10'],
+      shown: ['2', '12', '10'],
+      toggles: [
+        [true, false],
+        [false, false],
+        [false, false],
+        [false, false],
+      ],
+      colourLocked: false,
+      strengthRow: false,
+      background: 'rgb(0, 0, 0)',
+      panelShown: false,
+    },
+    'a fresh page',
+  );
+});
+
+// A stroke made while the kept picture is still on its way is not wiped by
+// it: it waits, and lands on the restored picture.
+test('a stroke during the restoring lands on the restored picture', async () => {
+  const host = standInHost();
+  const page = await openWithHost(host);
+  await drag(page, strokeA);
+  await host.handedOver(0);
+  const restored = await picture(page);
+  let since = Date.now();
+  await drag(page, strokeB);
+  await host.handedOver(since);
+  const both = await picture(page);
+  since = Date.now();
+  await page.keyboard.press('Control+z');
+  await host.handedOver(since);
+
+  let release;
+  host.fetchGate = new Promise((resolve) => (release = resolve));
+  await reload(page);
+  await drag(page, strokeB);
+  release();
+  await expectPicture(page, both, 'stroke B on the restored stroke A');
+  await page.keyboard.press('Control+z');
+  await expectPicture(page, restored, 'undo of stroke B');
+  await page.context().close();
+});
