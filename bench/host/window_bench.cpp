@@ -426,7 +426,15 @@ private:
             " ? resolve() : setTimeout(look, 20); look(); });");
     }
 
+    // Each round starts from an empty page, as a new run does: the drawing that the host keeps
+    // of the round before would come back with the load otherwise. The host is handed a
+    // picture of one transparent pixel in its place.
     void open_ours() {
+        page(
+            "await window.__KORVENA__?.core.invoke('plugin:recovery|keep', { size: 68, offset: 0, "
+            "part: "
+            "'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAA"
+            "SUVORK5CYII=' });");
         if (!shell_harness::load_and_wait([](WebKitWebView* view) {
                 webkit_web_view_load_uri(view, shell_harness::kDrawingPage);
             }))
@@ -452,10 +460,16 @@ private:
     // first second, the screen's updates in that second and their longest gap from the first
     // of them until the release, press to first frame, the moves that reached the page, and the
     // longest block of the page's thread in the second after release.
+    //
+    // After the heavy stroke, whose picture is the largest, also the longest the host's main loop
+    // went without running in the seconds after the release, while the page hands the picture
+    // over to the host in korvena and the floor page does nothing.
     void time_stroke(Figures& into, const std::string& name, int k) {
         pause_ms(1500);
         page("window.benchMarks = []; window.benchEndBlocks = []; window.benchWatchEnds = true;");
+        std::optional<shell_harness::LoopWatch> host_loop;
         auto [pressed, released] = stroke(stroke_path(k, css_width(), css_height()), 16);
+        if (name == "heavy") host_loop.emplace();
         Json figures = page(R"(
           return await new Promise((resolve, reject) => {
             const t0 = performance.now();
@@ -490,6 +504,21 @@ private:
             into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
         into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
         page("window.benchWatchEnds = false;");
+        if (host_loop) {
+            pause_ms(int(kHostWatchMs - (epoch_ms() - released)));
+            into["heavy_host_gap_ms"].push_back(host_loop->longest_stall_ms());
+        }
+    }
+
+    static constexpr double kHostWatchMs = 8000;
+
+    // The size of the picture the host keeps, which is what the copy costs it in memory; none
+    // where the page has none.
+    void record_kept_bytes() {
+        Json size = page(
+            "return (await window.__KORVENA__.core.invoke('plugin:recovery|fetch'))?.picture?.size "
+            "?? null;");
+        if (size.is_number()) ours_["kept_bytes"].push_back(size.get<double>());
     }
 
     // A short wide stroke in a corner, beyond the reach of the drawing: its pixels tell whether
@@ -571,6 +600,7 @@ private:
         marker_stroke(width, height);
         time_resizes(ours_["resize_ms"], width, height);
         ours_["export_ms"].push_back(time_export());
+        record_kept_bytes();
     }
 
     // The floor's one plain line per movement stands for every kind of stroke; then each kind
@@ -599,12 +629,14 @@ private:
 
     void report() {
         static const char* metrics[] = {
-            "plain_frames",       "plain_gap_ms",       "plain_shown",        "plain_shown_gap_ms",
-            "plain_moves",        "glow_frames",        "glow_gap_ms",        "glow_shown",
-            "glow_shown_gap_ms",  "glow_moves",         "heavy_frames",       "heavy_gap_ms",
-            "heavy_shown",        "heavy_shown_gap_ms", "heavy_moves",        "press_ms",
-            "plain_end_block_ms", "glow_end_block_ms",  "heavy_end_block_ms", "undo_ms",
-            "resize_ms",          "export_ms"};
+            "plain_frames",       "plain_gap_ms",       "plain_shown",
+            "plain_shown_gap_ms", "plain_moves",        "glow_frames",
+            "glow_gap_ms",        "glow_shown",         "glow_shown_gap_ms",
+            "glow_moves",         "heavy_frames",       "heavy_gap_ms",
+            "heavy_shown",        "heavy_shown_gap_ms", "heavy_moves",
+            "press_ms",           "plain_end_block_ms", "glow_end_block_ms",
+            "heavy_end_block_ms", "heavy_host_gap_ms",  "undo_ms",
+            "resize_ms",          "export_ms",          "kept_bytes"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");

@@ -38,6 +38,26 @@ struct PageResult {
 std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments = nullptr,
                                        std::chrono::milliseconds deadline = 20s);
 
+// The longest time the main loop went without running a source of its own while the holder
+// lived: while the host handles a post, nothing else on its main thread runs.
+class LoopWatch {
+public:
+    LoopWatch();
+    ~LoopWatch();
+    LoopWatch(const LoopWatch&) = delete;
+    LoopWatch& operator=(const LoopWatch&) = delete;
+
+    double longest_stall_ms() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static gboolean tick_cb(gpointer data);
+
+    guint source_;
+    Clock::time_point last_;
+    Clock::duration longest_{};
+};
+
 // Starts a load in the view; says whether it finished by the deadline.
 bool load_and_wait(const std::function<void(WebKitWebView*)>& start);
 
