@@ -47,19 +47,30 @@ Result<Unit> check_picture(const PngHeader& header, std::uint64_t size) {
 
 }  // namespace
 
-Result<Unit> KeptDrawings::keep_settings(std::string_view window, Json settings) {
-    if (!settings.is_object()) return Error{"the settings are not an object"};
-    size_t size = settings.dump(-1, ' ', false, Json::error_handler_t::replace).size();
-    if (size > kLargestSettings)
-        return Error{"the settings take " + std::to_string(size) + " bytes, more than the " +
-                     std::to_string(kLargestSettings) + " kept"};
-    windows_[std::string(window)].settings = std::move(settings);
+Result<Unit> KeptDrawings::keep(std::string_view window, std::optional<Json> settings,
+                                std::optional<PicturePart> part) {
+    if (settings) {
+        if (!settings->is_object()) return Error{"the settings are not an object"};
+        size_t size = settings->dump(-1, ' ', false, Json::error_handler_t::replace).size();
+        if (size > kLargestSettings)
+            return Error{"the settings take " + std::to_string(size) + " bytes, more than the " +
+                         std::to_string(kLargestSettings) + " kept"};
+    }
+    Window& kept = windows_[std::string(window)];
+    if (part) {
+        if (auto received = receive_part(kept, *part); !received) return received;
+        if (kept.arriving && kept.arriving->png.size() == part->size) {
+            kept.arriving->id = ++last_id_;
+            kept.picture = std::move(kept.arriving);
+            kept.arriving.reset();
+        }
+    }
+    if (settings) kept.settings = std::move(settings);
     return Unit{};
 }
 
-Result<Unit> KeptDrawings::receive_picture(std::string_view window, std::uint64_t size,
-                                           std::uint64_t offset, std::string_view bytes) {
-    Window& kept = windows_[std::string(window)];
+Result<Unit> KeptDrawings::receive_part(Window& kept, const PicturePart& part) {
+    const auto [size, offset, bytes] = part;
     if (offset == 0) {
         kept.arriving.reset();
         auto header = png_header(bytes);
@@ -81,11 +92,6 @@ Result<Unit> KeptDrawings::receive_picture(std::string_view window, std::uint64_
                      std::to_string(size) + " bytes"};
     }
     kept.arriving->png.append(bytes);
-    if (kept.arriving->png.size() == size) {
-        kept.arriving->id = ++last_id_;
-        kept.picture = std::move(kept.arriving);
-        kept.arriving.reset();
-    }
     return Unit{};
 }
 

@@ -30,17 +30,23 @@ struct KeptPicture {
     std::string png;
 };
 
+// The bytes at `offset` of a picture's PNG of `size` bytes.
+struct PicturePart {
+    std::uint64_t size;
+    std::uint64_t offset;
+    std::string_view bytes;
+};
+
 class KeptDrawings {
 public:
-    // Replaces the window's settings: a JSON object of at most kLargestSettings.
-    Result<Unit> keep_settings(std::string_view window, Json settings);
-
-    // The bytes at `offset` of the window's next picture, a PNG of `size` bytes. The picture
-    // arrives in parts, in order: the part at 0 begins it (and drops one not yet whole), and it
-    // replaces the kept one once it is whole. A part that does not follow on, or a picture that
-    // is no PNG or larger than a canvas can be, is refused, and nothing of that picture is kept.
-    Result<Unit> receive_picture(std::string_view window, std::uint64_t size, std::uint64_t offset,
-                                 std::string_view bytes);
+    // Replaces the window's settings, a JSON object of at most kLargestSettings, and takes the
+    // next part of its next picture. The picture arrives in parts, in order: the part at 0
+    // begins it (and drops one not yet whole), and it replaces the kept one once it is whole. A
+    // part that does not follow on, or a picture that is no PNG or larger than a canvas can be,
+    // is refused, and nothing of that picture is kept; settings that are refused refuse the
+    // whole call.
+    Result<Unit> keep(std::string_view window, std::optional<Json> settings,
+                      std::optional<PicturePart> part);
 
     // Drops the part of a picture the window's page had begun to hand over: that page has gone.
     void drop_unfinished(std::string_view window);
@@ -50,6 +56,9 @@ public:
     const KeptPicture* picture(std::string_view window) const;
 
 private:
+    struct Window;
+    static Result<Unit> receive_part(Window& kept, const PicturePart& part);
+
     struct Window {
         std::optional<Json> settings;
         std::optional<KeptPicture> picture;

@@ -19,23 +19,21 @@ Reply RecoveryService::keep(const CommandCall& call, const Caller& caller) {
     if (!settings) return settings.error();
     auto part = args.optional_text("part");
     if (!part) return part.error();
+    std::optional<std::string> bytes;
+    std::optional<PicturePart> picture;
     if (part.value()) {
         auto size = args.whole_number("size");
         if (!size) return size.error();
         auto offset = args.whole_number("offset");
         if (!offset) return offset.error();
-        auto bytes = base64_decode(*part.value());
+        bytes = base64_decode(*part.value());
         if (!bytes)
             return Error{"the part at byte " + std::to_string(offset.value()) +
                          " of the picture is not Base64 text"};
-        auto received =
-            kept_.receive_picture(caller.window_label, size.value(), offset.value(), *bytes);
-        if (!received) return received.error();
+        picture = PicturePart{size.value(), offset.value(), *bytes};
     }
-    if (settings.value()) {
-        auto kept = kept_.keep_settings(caller.window_label, std::move(*settings.value()));
-        if (!kept) return kept.error();
-    }
+    auto kept = kept_.keep(caller.window_label, std::move(settings).value(), picture);
+    if (!kept) return kept.error();
     return Json(nullptr);
 }
 

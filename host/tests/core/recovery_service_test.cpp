@@ -146,6 +146,12 @@ TEST(RecoveryService, RefusesWhatNoCanvasCouldHaveGivenAndKeepsWhatItHad) {
         {"settings too large",
          {{"settings", {{"note", std::string(5000, 'x')}}}},
          "error: the settings take 5011 bytes, more than the 4096 kept"},
+        {"settings too large beside a whole picture",
+         {{"settings", {{"note", std::string(5000, 'x')}}},
+          {"size", 100},
+          {"offset", 0},
+          {"part", base64_encode(png_of(50, 50))}},
+         "error: the settings take 5011 bytes, more than the 4096 kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
