@@ -460,16 +460,10 @@ private:
     // first second, the screen's updates in that second and their longest gap from the first
     // of them until the release, press to first frame, the moves that reached the page, and the
     // longest block of the page's thread in the second after release.
-    //
-    // After the heavy stroke, whose picture is the largest, also the longest the host's main loop
-    // went without running in the seconds after the release, while the page hands the picture
-    // over to the host in korvena and the floor page does nothing.
     void time_stroke(Figures& into, const std::string& name, int k) {
         pause_ms(1500);
         page("window.benchMarks = []; window.benchEndBlocks = []; window.benchWatchEnds = true;");
-        std::optional<shell_harness::LoopWatch> host_loop;
         auto [pressed, released] = stroke(stroke_path(k, css_width(), css_height()), 16);
-        if (name == "heavy") host_loop.emplace();
         Json figures = page(R"(
           return await new Promise((resolve, reject) => {
             const t0 = performance.now();
@@ -504,22 +498,42 @@ private:
             into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
         into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
         page("window.benchWatchEnds = false;");
-        if (host_loop) {
-            pause_ms(int(kHostWatchMs - (epoch_ms() - released)));
-            into["heavy_host_gap_ms"].push_back(host_loop->longest_stall_ms());
+    }
+
+    // What the copy of the drawing costs the host, for the picture it keeps after the strokes:
+    // its size, which is what it holds in memory, and the longest its main loop went without
+    // running while the page handed it over and while a page loaded anew fetched it back. Both
+    // are played again by the page, part by part as it does them, once it is idle, so that its
+    // drawing and WebKit's painting are not in the figures.
+    void time_the_kept_copy() {
+        pause_ms(3000);
+        Json kept = page(std::string(kFetchKept) + "return bytes.length;");
+        ours_["kept_bytes"].push_back(kept.get<double>());
+        {
+            shell_harness::LoopWatch host_loop;
+            page(std::string(kFetchKept) + R"(
+              for (let offset = 0; offset < bytes.length; offset += 192 << 10)
+                await invoke('plugin:recovery|keep', { size: bytes.length, offset,
+                  part: bytes.subarray(offset, offset + (192 << 10)).toBase64() });)");
+            ours_["hand_over_host_gap_ms"].push_back(host_loop.longest_stall_ms());
         }
+        shell_harness::LoopWatch host_loop;
+        page(kFetchKept);
+        ours_["fetch_host_gap_ms"].push_back(host_loop.longest_stall_ms());
     }
 
-    static constexpr double kHostWatchMs = 8000;
-
-    // The size of the picture the host keeps, which is what the copy costs it in memory; none
-    // where the page has none.
-    void record_kept_bytes() {
-        Json size = page(
-            "return (await window.__KORVENA__.core.invoke('plugin:recovery|fetch'))?.picture?.size "
-            "?? null;");
-        if (size.is_number()) ours_["kept_bytes"].push_back(size.get<double>());
-    }
+    // The PNG the host keeps, fetched as the page does at load, in `bytes`.
+    static constexpr const char* kFetchKept = R"(
+      const invoke = window.__KORVENA__.core.invoke;
+      let { picture } = await invoke('plugin:recovery|fetch');
+      const bytes = new Uint8Array(picture.size);
+      for (let offset = 0; ; ) {
+        const part = Uint8Array.fromBase64(picture.part);
+        bytes.set(part, offset);
+        offset += part.length;
+        if (offset >= bytes.length) break;
+        ({ picture } = await invoke('plugin:recovery|fetch', { id: picture.id, offset }));
+      })";
 
     // A short wide stroke in a corner, beyond the reach of the drawing: its pixels tell whether
     // the picture with it (or without it) is on the canvas.
@@ -595,12 +609,12 @@ private:
             set_controls(kind.controls);
             time_stroke(ours_, kind.name, 40 + r);
         }
+        time_the_kept_copy();
         marker_stroke(width, height);
         ours_["undo_ms"].push_back(time_undo(width));
         marker_stroke(width, height);
         time_resizes(ours_["resize_ms"], width, height);
         ours_["export_ms"].push_back(time_export());
-        record_kept_bytes();
     }
 
     // The floor's one plain line per movement stands for every kind of stroke; then each kind
@@ -628,15 +642,19 @@ private:
     }
 
     void report() {
-        static const char* metrics[] = {
-            "plain_frames",       "plain_gap_ms",       "plain_shown",
-            "plain_shown_gap_ms", "plain_moves",        "glow_frames",
-            "glow_gap_ms",        "glow_shown",         "glow_shown_gap_ms",
-            "glow_moves",         "heavy_frames",       "heavy_gap_ms",
-            "heavy_shown",        "heavy_shown_gap_ms", "heavy_moves",
-            "press_ms",           "plain_end_block_ms", "glow_end_block_ms",
-            "heavy_end_block_ms", "heavy_host_gap_ms",  "undo_ms",
-            "resize_ms",          "export_ms",          "kept_bytes"};
+        static const char* metrics[] = {"plain_frames",       "plain_gap_ms",
+                                        "plain_shown",        "plain_shown_gap_ms",
+                                        "plain_moves",        "glow_frames",
+                                        "glow_gap_ms",        "glow_shown",
+                                        "glow_shown_gap_ms",  "glow_moves",
+                                        "heavy_frames",       "heavy_gap_ms",
+                                        "heavy_shown",        "heavy_shown_gap_ms",
+                                        "heavy_moves",        "press_ms",
+                                        "plain_end_block_ms", "glow_end_block_ms",
+                                        "heavy_end_block_ms", "undo_ms",
+                                        "resize_ms",          "export_ms",
+                                        "kept_bytes",         "hand_over_host_gap_ms",
+                                        "fetch_host_gap_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");
