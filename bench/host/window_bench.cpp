@@ -426,15 +426,18 @@ private:
             " ? resolve() : setTimeout(look, 20); look(); });");
     }
 
-    // Each round starts from an empty page, as a new run does: the drawing that the host keeps
-    // of the round before would come back with the load otherwise. The host is handed a
+    // Every page loaded here starts from an empty canvas, as in a new run: the drawing the host
+    // keeps of the page before would come back with the load otherwise. The host is handed a
     // picture of one transparent pixel in its place.
+    static constexpr const char* kForgetKeptDrawing =
+        "await window.__KORVENA__?.core.invoke('plugin:recovery|keep', { size: 68, offset: 0, "
+        "part: "
+        "'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CY"
+        "II=' "
+        "});";
+
     void open_ours() {
-        page(
-            "await window.__KORVENA__?.core.invoke('plugin:recovery|keep', { size: 68, offset: 0, "
-            "part: "
-            "'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAA"
-            "SUVORK5CYII=' });");
+        page(kForgetKeptDrawing);
         if (!shell_harness::load_and_wait([](WebKitWebView* view) {
                 webkit_web_view_load_uri(view, shell_harness::kDrawingPage);
             }))
@@ -443,6 +446,7 @@ private:
     }
 
     void open_html(const char* file) {
+        page(kForgetKeptDrawing);
         std::string html = read_text(options_.pages / file);
         std::string base = std::string(shell_harness::kDrawingPage) + file;
         if (!shell_harness::load_and_wait([&](WebKitWebView* view) {
@@ -520,6 +524,24 @@ private:
         shell_harness::LoopWatch host_loop;
         page(kFetchKept);
         ours_["fetch_host_gap_ms"].push_back(host_loop.longest_stall_ms());
+    }
+
+    // A reload of the page while the host keeps its picture: from the reload until the picture
+    // is back on the canvas, at one of its painted pixels.
+    double time_reload(double width) {
+        Json at = page(R"(
+          const canvas = document.getElementById('drawingCanvas');
+          const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+          let i = 3;
+          while (i < data.length && data[i] === 0) i += 4;
+          const pixel = (i - 3) / 4;
+          return [(pixel % canvas.width + 0.5) / canvas.width,
+                  (Math.floor(pixel / canvas.width) + 0.5) / canvas.height];)");
+        double sent = epoch_ms();
+        if (!shell_harness::load_and_wait(webkit_web_view_reload))
+            throw std::runtime_error("the drawing page did not load again");
+        page(watch_pixel(at[0].get<double>(), at[1].get<double>(), true, width));
+        return await_seen() - sent;
     }
 
     // The PNG the host keeps, fetched as the page does at load, in `bytes`.
@@ -610,6 +632,7 @@ private:
             time_stroke(ours_, kind.name, 40 + r);
         }
         time_the_kept_copy();
+        ours_["reload_ms"].push_back(time_reload(width));
         marker_stroke(width, height);
         ours_["undo_ms"].push_back(time_undo(width));
         marker_stroke(width, height);
@@ -654,7 +677,7 @@ private:
                                         "heavy_end_block_ms", "undo_ms",
                                         "resize_ms",          "export_ms",
                                         "kept_bytes",         "hand_over_host_gap_ms",
-                                        "fetch_host_gap_ms"};
+                                        "fetch_host_gap_ms",  "reload_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");

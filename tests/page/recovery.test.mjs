@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { deflateSync } from 'node:zlib';
 import { clickToggle, drag, newContext, openPanel, picture, setSlider, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
@@ -322,5 +323,69 @@ test('a stroke during the restoring lands on the restored picture', async () => 
   await expectPicture(page, both, 'stroke B on the restored stroke A');
   await page.keyboard.press('Control+z');
   await expectPicture(page, restored, 'undo of stroke B');
+  await page.context().close();
+});
+
+// A PNG whose rows use each of the five filters in turn, of opaque pixels (which a canvas gives
+// back exactly), at the window's size: the picture the page restores is these pixels.
+function pngWithEveryFilter(width, height) {
+  const stride = width * 4;
+  const pixels = Buffer.alloc(height * stride);
+  // Random values, seeded, among which the last filter's predictions now and then tie.
+  let seed = 7;
+  for (let i = 0; i < pixels.length; i++) {
+    seed = (seed * 1103515245 + 12345) % 2 ** 31;
+    pixels[i] = i % 4 === 3 ? 255 : seed >> 23;
+  }
+  const filtered = [];
+  for (let y = 0; y < height; y++) {
+    const filter = y % 5;
+    const at = (x, dy = 0) => (x < 0 || y + dy < 0 ? 0 : pixels[(y + dy) * stride + x]);
+    const row = Buffer.alloc(stride + 1);
+    row[0] = filter;
+    for (let x = 0; x < stride; x++) {
+      const [left, up, upLeft] = [at(x - 4), at(x, -1), at(x - 4, -1)];
+      const estimate = left + up - upLeft;
+      const [a, b, c] = [left, up, upLeft].map((v) => Math.abs(estimate - v));
+      const predicted = [0, left, up, (left + up) >> 1, a <= b && a <= c ? left : b <= c ? up : upLeft][
+        filter
+      ];
+      row[x + 1] = (at(x) - predicted) & 0xff;
+    }
+    filtered.push(row);
+  }
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(4);
+    head.writeUInt32BE(data.length);
+    // The page reads no checksum.
+    return Buffer.concat([head, Buffer.from(type), data, Buffer.alloc(4)]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const png = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(filtered))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+  return { png, pixels };
+}
+
+test('a kept picture comes back exactly whichever filter each of its rows uses', async () => {
+  const host = standInHost();
+  const { png, pixels } = pngWithEveryFilter(64, 48);
+  Object.assign(host, { png, id: 1 });
+  const page = await openWithHost(host, { width: 64, height: 48 });
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('drawingCanvas');
+    return canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
+  });
+  const restored = await page.evaluate(() => {
+    const canvas = document.getElementById('drawingCanvas');
+    return [...canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data];
+  });
+  assert.deepEqual(Buffer.from(restored), pixels);
   await page.context().close();
 });
