@@ -511,18 +511,18 @@ private:
     // drawing and WebKit's painting are not in the figures.
     void time_the_kept_copy() {
         pause_ms(3000);
-        Json kept = page(std::string(kFetchKept) + "return bytes.length;");
+        Json kept = page(std::string(shell_harness::kFetchKeptPng) + "return bytes.length;");
         ours_["kept_bytes"].push_back(kept.get<double>());
         {
             shell_harness::LoopWatch host_loop;
-            page(std::string(kFetchKept) + R"(
+            page(std::string(shell_harness::kFetchKeptPng) + R"(
               for (let offset = 0; offset < bytes.length; offset += 192 << 10)
                 await invoke('plugin:recovery|keep', { size: bytes.length, offset,
                   part: bytes.subarray(offset, offset + (192 << 10)).toBase64() });)");
             ours_["hand_over_host_gap_ms"].push_back(host_loop.longest_stall_ms());
         }
         shell_harness::LoopWatch host_loop;
-        page(kFetchKept);
+        page(shell_harness::kFetchKeptPng);
         ours_["fetch_host_gap_ms"].push_back(host_loop.longest_stall_ms());
     }
 
@@ -543,19 +543,6 @@ private:
         page(watch_pixel(at[0].get<double>(), at[1].get<double>(), true, width));
         return await_seen() - sent;
     }
-
-    // The PNG the host keeps, fetched as the page does at load, in `bytes`.
-    static constexpr const char* kFetchKept = R"(
-      const invoke = window.__KORVENA__.core.invoke;
-      let { picture } = await invoke('plugin:recovery|fetch');
-      const bytes = new Uint8Array(picture.size);
-      for (let offset = 0; ; ) {
-        const part = Uint8Array.fromBase64(picture.part);
-        bytes.set(part, offset);
-        offset += part.length;
-        if (offset >= bytes.length) break;
-        ({ picture } = await invoke('plugin:recovery|fetch', { id: picture.id, offset }));
-      })";
 
     // A short wide stroke in a corner, beyond the reach of the drawing: its pixels tell whether
     // the picture with it (or without it) is on the canvas.

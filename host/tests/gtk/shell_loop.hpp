@@ -58,6 +58,22 @@ private:
     Clock::duration longest_{};
 };
 
+// Page script that fetches the PNG the host keeps of the page's drawing, part after part as the
+// page does at load, into `bytes` (a Uint8Array, or null while the host keeps none), beside
+// `invoke`. It throws when a newer picture replaces the kept one meanwhile.
+inline constexpr const char* kFetchKeptPng = R"js(
+    const invoke = window.__KORVENA__.core.invoke;
+    let picture = (await invoke("plugin:recovery|fetch", {}))?.picture;
+    const bytes = picture ? new Uint8Array(picture.size) : null;
+    for (let offset = 0; picture; ) {
+        const part = Uint8Array.fromBase64(picture.part);
+        bytes.set(part, offset);
+        offset += part.length;
+        if (offset >= bytes.length) break;
+        ({ picture } = await invoke("plugin:recovery|fetch", { id: picture.id, offset }));
+    }
+)js";
+
 // Starts a load in the view; says whether it finished by the deadline.
 bool load_and_wait(const std::function<void(WebKitWebView*)>& start);
 

@@ -94,7 +94,7 @@ constexpr const char* kPicture = R"js(
 // Whether the host keeps the picture on screen. Both go through the browser's own decoder, which
 // need not give a PNG's pixels back exactly (WebKit's does not), but gives the same for the same
 // pixels: the picture on screen as a PNG, and the kept one as the page fetches it.
-constexpr const char* kHostKeepsThePicture = R"js(
+const std::string kHostKeepsThePicture = std::string(R"js(
     const digest = async (png) => {
         const bitmap = await createImageBitmap(png);
         const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
@@ -102,18 +102,8 @@ constexpr const char* kHostKeepsThePicture = R"js(
         const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
         return new Uint8Array(await crypto.subtle.digest("SHA-256", data)).join(",");
     };
-    const invoke = window.__KORVENA__.core.invoke;
-    try {
-        let picture = (await invoke("plugin:recovery|fetch", {}))?.picture;
-        if (!picture) return false;
-        const bytes = new Uint8Array(picture.size);
-        for (let offset = 0; ; ) {
-            const part = Uint8Array.fromBase64(picture.part);
-            bytes.set(part, offset);
-            offset += part.length;
-            if (offset >= bytes.length) break;
-            ({ picture } = await invoke("plugin:recovery|fetch", { id: picture.id, offset }));
-        }
+    try {)js") + kFetchKeptPng + R"js(
+        if (!bytes) return false;
         const shown = await new Promise((resolve) => document.getElementById("drawingCanvas").toBlob(resolve));
         return (await digest(new Blob([bytes]))) === (await digest(shown));
     } catch (error) {
