@@ -15,12 +15,9 @@ function standInHost({ fetchedPart = 1000 } = {}) {
     png: null,
     id: 0,
     arriving: null,
-    keptAt: 0,
-    lastCallAt: 0,
     fetchGate: null,
   };
   host.call = async (command, args) => {
-    host.lastCallAt = Date.now();
     if (command === 'plugin:recovery|keep') {
       if (args.settings) host.settings = args.settings;
       if (args.part !== undefined) {
@@ -33,7 +30,6 @@ function standInHost({ fetchedPart = 1000 } = {}) {
           host.png = Buffer.concat(host.arriving.parts);
           host.id += 1;
           host.arriving = null;
-          host.keptAt = Date.now();
         }
       }
       return null;
@@ -54,16 +50,35 @@ function standInHost({ fetchedPart = 1000 } = {}) {
     }
     throw `Command ${command} not found`;
   };
-  // Resolves once a whole picture has arrived after `since` and the page has
-  // made no call for a while, so that nothing newer is on its way.
-  host.handedOver = async (since) => {
-    const until = Date.now() + 10_000;
-    while (!(host.keptAt > since && !host.arriving && Date.now() - host.lastCallAt > 300)) {
+  // Resolves once no picture is on its way and the one the host keeps shows
+  // what the page's canvas shows: a quiet spell would not do, since the
+  // worker may still be encoding the newest picture on a busy machine.
+  host.handedOver = async (page) => {
+    // Encoding a large picture takes seconds on a busy machine.
+    const until = Date.now() + 30_000;
+    while (!(host.png && !host.arriving && (await page.evaluate(keptIsShown, host.png.toString('base64'))))) {
       assert.ok(Date.now() < until, 'the page did not hand its picture over');
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
   };
   return host;
+}
+
+// Whether the PNG, as Base64, holds the picture on the Drawing canvas. Both go
+// through the browser's own decoder, which gives the same for the same pixels.
+async function keptIsShown(kept) {
+  const digest = async (png) => {
+    const bitmap = await createImageBitmap(png);
+    const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    return new Uint8Array(await crypto.subtle.digest('SHA-256', data)).join(',');
+  };
+  const shown = await new Promise((resolve) => document.getElementById('drawingCanvas').toBlob(resolve));
+  const bytes = Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
+  // A kept PNG that does not decode is not the picture shown.
+  const keptDigest = await digest(new Blob([bytes])).catch(() => null);
+  return keptDigest === (await digest(shown));
 }
 
 // The page with the shell's script interface standing in front of the host
@@ -182,7 +197,7 @@ test('a reload brings back the picture and the settings the host was handed', as
       name: 'after clear',
       act: async (page, host) => {
         await drag(page, strokeA);
-        await host.handedOver(0);
+        await host.handedOver(page);
         await openPanel(page);
         await page.click('#clearButton');
       },
@@ -219,9 +234,8 @@ test('a reload brings back the picture and the settings the host was handed', as
   for (const { name, act, resizeTo, ...options } of cases) {
     const host = standInHost();
     const page = await openWithHost(host, options);
-    const since = Date.now();
     await act(page, host);
-    await host.handedOver(since);
+    await host.handedOver(page);
     if (resizeTo) {
       await page.setViewportSize(resizeTo);
       await page.waitForFunction(
@@ -258,7 +272,7 @@ test('a new run starts empty with the default settings, and a picture that does 
   await setSlider(drawn, 'sectors', 9);
   await drawn.keyboard.press('Escape');
   await drag(drawn, strokeA);
-  await broken.handedOver(0);
+  await broken.handedOver(drawn);
   broken.png = Buffer.concat([broken.png.subarray(0, 40), Buffer.alloc(broken.png.length - 40, 7)]);
   const settings = await pageSettings(drawn, broken);
   await reload(drawn);
@@ -273,9 +287,8 @@ test('a new run starts empty with the default settings, and a picture that does 
   await expectPicture(drawn, defaults.picture, 'a picture that does not decode');
   assert.deepEqual(await pageSettings(drawn, broken), settings);
   // The page works on: a stroke draws and is handed over in its place.
-  const since = Date.now();
   await drag(drawn, strokeB);
-  await broken.handedOver(since);
+  await broken.handedOver(drawn);
   assert.notEqual(await picture(drawn), defaults.picture);
   await drawn.context().close();
 
@@ -305,15 +318,13 @@ test('a stroke during the restoring lands on the restored picture', async () => 
   const host = standInHost();
   const page = await openWithHost(host);
   await drag(page, strokeA);
-  await host.handedOver(0);
+  await host.handedOver(page);
   const restored = await picture(page);
-  let since = Date.now();
   await drag(page, strokeB);
-  await host.handedOver(since);
+  await host.handedOver(page);
   const both = await picture(page);
-  since = Date.now();
   await page.keyboard.press('Control+z');
-  await host.handedOver(since);
+  await host.handedOver(page);
 
   let release;
   host.fetchGate = new Promise((resolve) => (release = resolve));
