@@ -107,10 +107,12 @@ async function reload(page) {
 }
 
 async function expectPicture(page, expected, context) {
-  const until = Date.now() + 10_000;
+  const until = Date.now() + 30_000;
   let found;
+  // Each look reads every pixel on the page's thread, which the restoring
+  // needs too: looking without a pause would starve it on a busy machine.
   while ((found = await picture(page)) !== expected && Date.now() < until)
-    await page.evaluate(() => new Promise(requestAnimationFrame));
+    await new Promise((resolve) => setTimeout(resolve, 250));
   assert.equal(found, expected, `${context}: the picture differs from the one before the reload`);
 }
 
