@@ -447,7 +447,18 @@ private:
             " ? resolve() : setTimeout(look, 20); look(); });");
     }
 
+    // Every page loaded here starts from an empty canvas, as in a new run: the drawing the host
+    // keeps of the page before would come back with the load otherwise. The host is handed a
+    // picture of one transparent pixel in its place.
+    static constexpr const char* kForgetKeptDrawing =
+        "await window.__KORVENA__?.core.invoke('plugin:recovery|keep', { size: 68, offset: 0, "
+        "part: "
+        "'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CY"
+        "II=' "
+        "});";
+
     void open_ours() {
+        page(kForgetKeptDrawing);
         if (!shell_harness::load_and_wait([](WebKitWebView* view) {
                 webkit_web_view_load_uri(view, shell_harness::kDrawingPage);
             }))
@@ -456,6 +467,7 @@ private:
     }
 
     void open_html(const char* file) {
+        page(kForgetKeptDrawing);
         std::string html = read_text(options_.pages / file);
         std::string base = std::string(shell_harness::kDrawingPage) + file;
         if (!shell_harness::load_and_wait([&](WebKitWebView* view) {
@@ -511,6 +523,46 @@ private:
             into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
         into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
         page("window.benchWatchEnds = false;");
+    }
+
+    // What the copy of the drawing costs the host, for the picture it keeps after the strokes:
+    // its size, which is what it holds in memory, and the longest its main loop went without
+    // running while the page handed it over and while a page loaded anew fetched it back. Both
+    // are played again by the page, part by part as it does them, once it is idle, so that its
+    // drawing and WebKit's painting are not in the figures.
+    void time_the_kept_copy() {
+        pause_ms(3000);
+        Json kept = page(std::string(shell_harness::kFetchKeptPng) + "return bytes.length;");
+        ours_["kept_bytes"].push_back(kept.get<double>());
+        {
+            shell_harness::LoopWatch host_loop;
+            page(std::string(shell_harness::kFetchKeptPng) + R"(
+              for (let offset = 0; offset < bytes.length; offset += 192 << 10)
+                await invoke('plugin:recovery|keep', { size: bytes.length, offset,
+                  part: bytes.subarray(offset, offset + (192 << 10)).toBase64() });)");
+            ours_["hand_over_host_gap_ms"].push_back(host_loop.longest_stall_ms());
+        }
+        shell_harness::LoopWatch host_loop;
+        page(shell_harness::kFetchKeptPng);
+        ours_["fetch_host_gap_ms"].push_back(host_loop.longest_stall_ms());
+    }
+
+    // A reload of the page while the host keeps its picture: from the reload until the picture
+    // is back on the canvas, at one of its painted pixels.
+    double time_reload(double width) {
+        Json at = page(R"(
+          const canvas = document.getElementById('drawingCanvas');
+          const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+          let i = 3;
+          while (i < data.length && data[i] === 0) i += 4;
+          const pixel = (i - 3) / 4;
+          return [(pixel % canvas.width + 0.5) / canvas.width,
+                  (Math.floor(pixel / canvas.width) + 0.5) / canvas.height];)");
+        double sent = epoch_ms();
+        if (!shell_harness::load_and_wait(webkit_web_view_reload))
+            throw std::runtime_error("the drawing page did not load again");
+        page(watch_pixel(at[0].get<double>(), at[1].get<double>(), true, width));
+        return await_seen() - sent;
     }
 
     // A short wide stroke in a corner, beyond the reach of the drawing: its pixels tell whether
@@ -586,6 +638,8 @@ private:
             set_controls(kind.controls);
             time_stroke(ours_, kind.name, 40 + r);
         }
+        time_the_kept_copy();
+        ours_["reload_ms"].push_back(time_reload(width));
         marker_stroke(width, height);
         ours_["undo_ms"].push_back(time_undo(width));
         marker_stroke(width, height);
@@ -724,13 +778,20 @@ private:
     }
 
     void report() {
-        static const char* metrics[] = {
-            "plain_frames",       "plain_gap_ms",       "plain_shown",        "plain_shown_gap_ms",
-            "plain_moves",        "glow_frames",        "glow_gap_ms",        "glow_shown",
-            "glow_shown_gap_ms",  "glow_moves",         "heavy_frames",       "heavy_gap_ms",
-            "heavy_shown",        "heavy_shown_gap_ms", "heavy_moves",        "press_ms",
-            "plain_end_block_ms", "glow_end_block_ms",  "heavy_end_block_ms", "undo_ms",
-            "resize_ms",          "export_ms",          "undo_burst_ms",      "redo_burst_ms"};
+        static const char* metrics[] = {"plain_frames",       "plain_gap_ms",
+                                        "plain_shown",        "plain_shown_gap_ms",
+                                        "plain_moves",        "glow_frames",
+                                        "glow_gap_ms",        "glow_shown",
+                                        "glow_shown_gap_ms",  "glow_moves",
+                                        "heavy_frames",       "heavy_gap_ms",
+                                        "heavy_shown",        "heavy_shown_gap_ms",
+                                        "heavy_moves",        "press_ms",
+                                        "plain_end_block_ms", "glow_end_block_ms",
+                                        "heavy_end_block_ms", "undo_ms",
+                                        "resize_ms",          "export_ms",
+                                        "undo_burst_ms",      "redo_burst_ms",
+                                        "kept_bytes",         "hand_over_host_gap_ms",
+                                        "fetch_host_gap_ms",  "reload_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");

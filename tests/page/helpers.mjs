@@ -144,6 +144,17 @@ export function waitForPaint(target, points, painted = true) {
   );
 }
 
+// A digest of every pixel of the Drawing canvas, half-transparent edges and
+// glow included, with its size.
+export function picture(page) {
+  return page.evaluate(async () => {
+    const canvas = document.getElementById('drawingCanvas');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+    return `${canvas.width}x${canvas.height}:${digest.join(',')}`;
+  });
+}
+
 // Every pixel of a canvas whose alpha is above zero, as [x, y, alpha] in
 // backing-store pixels.
 export function paintedPixels(target, canvasId) {

@@ -1,19 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { clickToggle, drag, openPage, openPanel, setSlider, useBrowser } from './helpers.mjs';
+import { clickToggle, drag, openPage, openPanel, picture, setSlider, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
-
-// A digest of every pixel of the Drawing canvas, half-transparent edges and
-// glow included, with its size.
-function picture(page) {
-  return page.evaluate(async () => {
-    const canvas = document.getElementById('drawingCanvas');
-    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
-    return `${canvas.width}x${canvas.height}:${digest.join(',')}`;
-  });
-}
 
 async function waitForPicture(page, expected, context) {
   for (let tries = 0; tries < 100; tries++) {

@@ -62,10 +62,15 @@ Result<std::string> CommandArgs::text(std::string_view key, std::string_view exp
     return std::string(value.value());
 }
 
+bool CommandArgs::given(std::string_view key) const {
+    if (call_.bytes_payload) return true;
+    if (!call_.args.is_object()) return false;
+    auto found = call_.args.find(key);
+    return found != call_.args.end() && !found->is_null();
+}
+
 Result<std::optional<std::string>> CommandArgs::optional_text(std::string_view key) const {
-    if (!call_.bytes_payload &&
-        (!call_.args.is_object() || !call_.args.contains(key) || call_.args.at(key).is_null()))
-        return std::optional<std::string>();
+    if (!given(key)) return std::optional<std::string>();
     auto value = text(key);
     if (!value) return value.error();
     return std::optional<std::string>(std::move(value).value());
@@ -100,6 +105,22 @@ Result<std::uint64_t> CommandArgs::whole_number(std::string_view key) const {
         !(number.is_number_integer() && number.get<std::int64_t>() >= 0))
         return wrong_type(key, number, "a whole number");
     return number.get<std::uint64_t>();
+}
+
+Result<std::optional<std::uint64_t>> CommandArgs::optional_whole_number(
+    std::string_view key) const {
+    if (!given(key)) return std::optional<std::uint64_t>();
+    auto value = whole_number(key);
+    if (!value) return value.error();
+    return std::optional<std::uint64_t>(value.value());
+}
+
+Result<std::optional<Json>> CommandArgs::optional_map(std::string_view key) const {
+    if (!given(key)) return std::optional<Json>();
+    auto value = lookup(key);
+    if (!value) return value.error();
+    if (!value.value()->is_object()) return wrong_type(key, *value.value(), "a map");
+    return std::optional<Json>(*value.value());
 }
 
 }  // namespace korvena

@@ -34,12 +34,18 @@ public:
     Result<std::vector<std::string>> text_list(std::string_view key) const;
     Result<double> number(std::string_view key) const;
     Result<std::uint64_t> whole_number(std::string_view key) const;
+    Result<std::optional<std::uint64_t>> optional_whole_number(std::string_view key) const;
+    // A JSON object, as given.
+    Result<std::optional<Json>> optional_map(std::string_view key) const;
 
 private:
     Error invalid(std::string_view key, std::string_view reason) const;
     Error wrong_type(std::string_view key, const Json& found, std::string_view expected) const;
     // The value under `key`, or why there is none.
     Result<const Json*> lookup(std::string_view key) const;
+    // Whether `key` is given a value that is not null; a call of raw bytes gives every key one,
+    // so that reading it fails with why.
+    bool given(std::string_view key) const;
 
     const CommandCall& call_;
     std::string command_;

@@ -74,6 +74,9 @@ const std::vector<DefaultSet>& core_default_sets() {
 // Opening paths is not in it.
 const DefaultSet kOpenerDefaultSet{"opener", {"open_url", "reveal_item_in_dir"}};
 
+// The recovery service's set: keeping the page's drawing for the run and fetching it back.
+const DefaultSet kRecoveryDefaultSet{"recovery", {"keep", "fetch"}};
+
 UrlScope default_opener_urls() {
     UrlScope scope;
     for (const char* pattern : {"mailto:*", "tel:*", "http://*", "https://*"})
@@ -98,6 +101,7 @@ Permissions granted_permissions() {
     WindowGrant main{"main", {}};
     for (const DefaultSet& set : core_default_sets()) grant(main, set);
     grant(main, kOpenerDefaultSet);
+    grant(main, kRecoveryDefaultSet);
     return Permissions{{std::move(main)}, default_opener_urls()};
 }
 

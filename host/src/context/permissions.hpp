@@ -26,8 +26,8 @@ struct Permissions {
     bool allows(std::string_view window_label, std::string_view identifier) const;
 };
 
-// The grant this program is built with: the main window gets the core default set and the
-// opener default set.
+// The grant this program is built with: the main window gets the core default set, the opener
+// default set and the recovery service's set.
 Permissions granted_permissions();
 
 }  // namespace korvena

@@ -4,6 +4,7 @@
 
 #include "asset_handler.hpp"
 #include "fatal.hpp"
+#include "gtk_context_menu.hpp"
 #include "gtk_render_policy.hpp"
 #include "gtk_scheme.hpp"
 #include "restart_backoff.hpp"
@@ -112,6 +113,7 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
                                               "user-content-manager", content, nullptr));
     g_object_unref(settings);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
+    keep_page_in_context_menu(view);
     recover_from_web_process_ends(view);
     return view;
 }

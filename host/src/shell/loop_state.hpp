@@ -33,9 +33,13 @@ struct LoopState {
     LoopState& operator=(const LoopState&) = delete;
 
     // For the web view of window `label`, whenever it commits a new document: that document has
-    // none of the old one's callbacks, so their listeners go with it.
+    // none of the old one's callbacks, so their listeners go with it, and it will not finish a
+    // picture the old one was handing over.
     std::function<void()> page_replaced(std::string label) {
-        return [this, label = std::move(label)] { services.events.forget_page(label); };
+        return [this, label = std::move(label)] {
+            services.events.forget_page(label);
+            services.recovery.page_replaced(label);
+        };
     }
 
     App& app;

@@ -12,6 +12,7 @@
 #include "bridge.hpp"
 #include "event_service.hpp"
 #include "path_service.hpp"
+#include "recovery_service.hpp"
 #include "window_service.hpp"
 
 namespace korvena {
@@ -26,8 +27,8 @@ struct ShellServices {
           webview_service(windows),
           bridge(std::move(origin), app.builder().invoke_key, app.context().permissions,
                  app.builder().command_handler) {
-        for (Plugin* service : std::initializer_list<Plugin*>{&paths, &events, &window_service,
-                                                              &webview_service, &app_info})
+        for (Plugin* service : std::initializer_list<Plugin*>{
+                 &paths, &events, &window_service, &webview_service, &app_info, &recovery})
             bridge.add_service(*service);
         for (auto& plugin : app.builder().plugins) bridge.add_service(*plugin);
     }
@@ -37,6 +38,7 @@ struct ShellServices {
     AppInfo app_info;
     WindowService window_service;
     WebviewService webview_service;
+    RecoveryService recovery;
     Bridge bridge;
 };
 

@@ -20,6 +20,7 @@ const std::map<std::string, std::string> kGroupTable{
      "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text"},
     {"opener", "open_url reveal_item_in_dir"},
     {"path", "basename dirname extname is_absolute join normalize resolve resolve_directory"},
+    {"recovery", "fetch keep"},
     {"resources", "close"},
     {"tray",
      "get_by_id new remove_by_id set_icon set_icon_as_template set_menu "
@@ -49,7 +50,7 @@ TEST(Permissions, MainWindowIsGrantedExactlyTheDocumentedList) {
     Permissions granted = granted_permissions();
     ASSERT_EQ(granted.windows.size(), 1u);
     EXPECT_EQ(granted.windows[0].window_label, "main");
-    EXPECT_EQ(granted.windows[0].commands.size(), 90u);
+    EXPECT_EQ(granted.windows[0].commands.size(), 92u);
     EXPECT_EQ(granted.windows[0].commands, documented_list());
 }
 
@@ -64,6 +65,8 @@ TEST(Permissions, ComparesWholeIdentifiersForTheRightWindow) {
         {"main", "plugin:window|title", true},
         {"main", "plugin:opener|open_url", true},
         {"main", "plugin:webview|internal_toggle_devtools", true},
+        {"main", "plugin:recovery|keep", true},
+        {"other", "plugin:recovery|fetch", false},
         {"other", "plugin:window|title", false},
         {"Main", "plugin:window|title", false},
         {"main", "plugin:window|set_title", false},

@@ -75,6 +75,16 @@ endforeach()
 set_tests_properties(webview_window.client_area_under_openbox PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo")
 set_tests_properties(webview_window.client_area_under_xfwm4 PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo;GTK_CSD=1")
 
+# Nothing but Clear Canvas erases the drawing: the context menu, the browser's keys, and a page
+# loaded again with its picture kept by the host. At a scale of 2, on a screen that holds the
+# window at that scale.
+add_executable(webview_drawing_tests gtk/webview_drawing_test.cpp gtk/process_memory.cpp)
+target_link_libraries(webview_drawing_tests PRIVATE shell_harness)
+add_test(NAME webview_drawing
+         COMMAND xvfb-run -a -s "-screen 0 2560x1600x24" $<TARGET_FILE:webview_drawing_tests>)
+set_tests_properties(webview_drawing PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo;GDK_SCALE=2"
+                                                TIMEOUT 300)
+
 # The web view renders as the machine's GL driver is good for.
 add_executable(render_policy_tests gtk/render_policy_test.cpp)
 target_link_libraries(render_policy_tests PRIVATE shell_harness)

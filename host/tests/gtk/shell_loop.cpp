@@ -1,5 +1,7 @@
 #include "shell_loop.hpp"
 
+#include <algorithm>
+
 namespace shell_harness {
 namespace {
 
@@ -53,6 +55,24 @@ std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* argume
                                                    new std::shared_ptr<PageResult>(page));
     wait_until([&] { return page->done; }, deadline);
     return page;
+}
+
+LoopWatch::LoopWatch() : last_(Clock::now()) {
+    source_ = g_timeout_add_full(G_PRIORITY_HIGH, 2, tick_cb, this, nullptr);
+}
+
+LoopWatch::~LoopWatch() { g_source_remove(source_); }
+
+double LoopWatch::longest_stall_ms() const {
+    return std::max(longest_, Clock::now() - last_) / std::chrono::duration<double, std::milli>(1);
+}
+
+gboolean LoopWatch::tick_cb(gpointer data) {
+    auto* self = static_cast<LoopWatch*>(data);
+    auto now = Clock::now();
+    self->longest_ = std::max(self->longest_, now - self->last_);
+    self->last_ = now;
+    return G_SOURCE_CONTINUE;
 }
 
 bool load_and_wait(const std::function<void(WebKitWebView*)>& start) {

@@ -38,6 +38,42 @@ struct PageResult {
 std::shared_ptr<PageResult> await_page(const std::string& body, GVariant* arguments = nullptr,
                                        std::chrono::milliseconds deadline = 20s);
 
+// The longest time the main loop went without running a source of its own while the holder
+// lived: while the host handles a post, nothing else on its main thread runs.
+class LoopWatch {
+public:
+    LoopWatch();
+    ~LoopWatch();
+    LoopWatch(const LoopWatch&) = delete;
+    LoopWatch& operator=(const LoopWatch&) = delete;
+
+    double longest_stall_ms() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static gboolean tick_cb(gpointer data);
+
+    guint source_;
+    Clock::time_point last_;
+    Clock::duration longest_{};
+};
+
+// Page script that fetches the PNG the host keeps of the page's drawing, part after part as the
+// page does at load, into `bytes` (a Uint8Array, or null while the host keeps none), beside
+// `invoke`. It throws when a newer picture replaces the kept one meanwhile.
+inline constexpr const char* kFetchKeptPng = R"js(
+    const invoke = window.__KORVENA__.core.invoke;
+    let picture = (await invoke("plugin:recovery|fetch", {}))?.picture;
+    const bytes = picture ? new Uint8Array(picture.size) : null;
+    for (let offset = 0; picture; ) {
+        const part = Uint8Array.fromBase64(picture.part);
+        bytes.set(part, offset);
+        offset += part.length;
+        if (offset >= bytes.length) break;
+        ({ picture } = await invoke("plugin:recovery|fetch", { id: picture.id, offset }));
+    }
+)js";
+
 // Starts a load in the view; says whether it finished by the deadline.
 bool load_and_wait(const std::function<void(WebKitWebView*)>& start);
 

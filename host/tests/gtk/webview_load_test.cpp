@@ -21,37 +21,6 @@ namespace {
 constexpr const char* kGreeting = "! This greeting came from korvena's native host!";
 constexpr int kTenMebibytes = 10 << 20;
 
-// The longest time the main loop went without running a source of its own while the holder
-// lived: while the host handles a post, nothing else on its main thread runs.
-class LoopWatch {
-public:
-    LoopWatch() : last_(Clock::now()) {
-        source_ = g_timeout_add_full(G_PRIORITY_HIGH, 2, tick_cb, this, nullptr);
-    }
-    ~LoopWatch() { g_source_remove(source_); }
-    LoopWatch(const LoopWatch&) = delete;
-    LoopWatch& operator=(const LoopWatch&) = delete;
-
-    double longest_stall_ms() const {
-        return std::max(longest_, Clock::now() - last_) /
-               std::chrono::duration<double, std::milli>(1);
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static gboolean tick_cb(gpointer data) {
-        auto* self = static_cast<LoopWatch*>(data);
-        auto now = Clock::now();
-        self->longest_ = std::max(self->longest_, now - self->last_);
-        self->last_ = now;
-        return G_SOURCE_CONTINUE;
-    }
-
-    guint source_;
-    Clock::time_point last_;
-    Clock::duration longest_{};
-};
-
 // A vardict of named texts, the way page functions take their arguments here.
 GVariant* texts(std::initializer_list<std::pair<const char*, std::string>> named) {
     GVariantBuilder builder;

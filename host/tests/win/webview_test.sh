@@ -49,6 +49,9 @@ tab=$'\t'
 display='{"name":"\\\\.\\DISPLAY1","position":{"x":0,"y":0},"scaleFactor":1.0,"size":{"height":1024,"width":1280},"workArea":{"position":{"x":0,"y":0},"size":{"height":1024,"width":1280}}}'
 call() { echo "$origin/${tab}$1 {\"key\":\"{KEY}\",\"cmd\":\"$2\",\"args\":$3} -> $1 $4"; }
 posts=(
+    # The drawing the host keeps is for the application's own pages only (see the case
+    # drawing kept).
+    "https://example.com/${tab}43 {\"key\":\"{KEY}\",\"cmd\":\"plugin:recovery|fetch\",\"args\":{}} -> 43 {\"error\":\"Command plugin:recovery|fetch not allowed by ACL\"}"
     "https://example.com/${tab}9 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> 9 {\"error\":\"Command greet not allowed by ACL\"}"
     "$origin/${tab}1 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"World\"}} -> 1 {\"ok\":\"Hello, World! $greeting\"}"
     "$origin/${tab}2 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"\"}} -> 2 {\"ok\":\"Hello, ! $greeting\"}"
@@ -324,6 +327,26 @@ for row in "${failure_kinds[@]}"; do
         failed_at=$(calls | sed -n 's/^process failed [0-9]* //p') back_at=$(grep -m 1 '^document ' <<<"$after" | cut -d' ' -f2)
         [[ $((back_at - failed_at)) -ge 250 ]] || fail "the page came back $((back_at - failed_at)) ms after the failure"
     fi
+done
+
+# The drawing the host keeps for the run (a PNG of 2 x 1 pixels and a setting) comes back to
+# the page loaded after its renderer or the browser process failed: none in a new run, kept once
+# handed over, fetched back by the page that follows the failure.
+picture=iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGP4z8DQwMDw3wEADL8Cv8Z6EBUAAAAASUVORK5CYII=
+kept="{\"ok\":{\"picture\":{\"id\":1,\"part\":\"$picture\",\"size\":74},\"settings\":{\"sectors\":7}}}"
+for kind in 1 0; do
+    case="drawing kept across process failure $kind"
+    posts=("$(call 1 'plugin:recovery|fetch' '{}' '{"ok":null}')"
+           "$(call 2 'plugin:recovery|keep' "{\"settings\":{\"sectors\":7},\"size\":74,\"offset\":0,\"part\":\"$picture\"}" '{"ok":null}')"
+           "$(failure_post "$kind")"
+           "$(call 3 'plugin:recovery|fetch' '{}' "$kept")")
+    run_korvena
+    [[ $status -eq 0 ]] || fail "status $status, stderr: $(cat "$work/stderr.txt")"
+    for post in "${posts[@]}"; do
+        [[ $post == *PROCESS-FAILED* ]] && continue
+        calls | grep -Fxq "reply ${post##* -> }" || fail "'${post% -> *}' was not answered '${post##* -> }'"
+    done
+    calls | grep -Eq '^(reload|create flag )' || fail "korvena did not load the page again"
 done
 
 case="browser process exiting at every start"
