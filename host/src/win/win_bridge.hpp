@@ -16,6 +16,9 @@
 
 namespace korvena::win {
 
+// The longest number the page's script gives a call: two 32-bit numbers in hex.
+inline constexpr size_t kLongestCallNumber = 16;
+
 // A global script as the runtime runs it.
 std::wstring document_script(const GlobalScript& script, const InvokeKey& key);
 

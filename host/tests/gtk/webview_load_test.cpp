@@ -332,6 +332,55 @@ TEST_F(HostUnderLoad, CallsWithAWrongKeyNeverSettle) {
                           {"answered", std::string("Hello, y") + kGreeting}}));
 }
 
+// Run in a process of its own (see gtk_tests.cmake), so that no other test's big calls
+// have grown WebKit's script heap, and with it how many posts its collector lets pile up.
+TEST_F(HostUnderLoad, LargePostsWithAWrongKeyAreDroppedUnread) {
+    // Eight posts of 128 MiB at once with a wrong key, as a frame without the key could post
+    // them. WebKit holds each a while on its own before and after the host sees it, until its
+    // garbage collector gets to them: five or six of the eight at the peak, measured here. A
+    // copy of its own of each post took the host to ten.
+    constexpr int kPosts = 8;
+    constexpr int kPostMebibytes = 128;
+    const Memory start = memory_of(getpid());
+    reset_peak_of_this_process();
+    LoopWatch watch;
+    json page = page_value(
+        std::string(kPostByHand) + R"js(
+        const name = "x".repeat(Number(mebibytes) * 1048576);
+        const replies = await Promise.all(Array.from({ length: Number(posts) }, () =>
+            postByHand("greet", "0000000000wrong00000", { name })));
+        return replies.every((reply) => reply === undefined);)js",
+        texts({{"posts", std::to_string(kPosts)}, {"mebibytes", std::to_string(kPostMebibytes)}}),
+        120s);
+    const double stall = watch.longest_stall_ms();
+    const Memory after = memory_of(getpid());
+    EXPECT_EQ(page, true);
+    std::cout << "figure: " << kPosts << " posts of " << kPostMebibytes
+              << " MiB with a wrong key: peak RSS " << after.peak_rss << " MiB from " << start.rss
+              << " MiB, the main loop stalled " << stall << " ms at most\n";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
+#endif
+    EXPECT_LT(after.peak_rss - start.rss, kPosts * kPostMebibytes);
+}
+
+TEST_F(HostUnderLoad, APostLongerThanTheLimitIsRefusedUnread) {
+    // Posted by hand with the right key: the shell's script would take seconds over a text this
+    // long before posting it.
+    json page = page_value(std::string(kPostByHand) + R"js(
+        return JSON.parse(await postByHand("greet", key, { name: "x".repeat(Number(limit)) }));)js",
+                           texts({{"key", app().builder().invoke_key.text()},
+                                  {"limit", std::to_string(korvena::kMaxPostLength)}}),
+                           60s);
+    // The post is the name with the key, the command and the JSON around them.
+    const std::size_t length = korvena::kMaxPostLength + 63;
+    EXPECT_EQ(
+        page,
+        (json{{"error", "the call was not read: its post of " + std::to_string(length) +
+                            " characters is longer than the " +
+                            std::to_string(korvena::kMaxPostLength) + " that the host reads"}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -4,7 +4,8 @@
 // KORVENA_FAKE_RUNTIME_DIR, and the folder it was loaded from to runtime.txt. Once the page is
 // loaded it plays the page's side from the tables the test puts in that folder: requests.txt
 // (one URI a line) for the application origin, and posts.txt (source URI, a tab, the message;
-// {KEY} stands for the invoke key that the shell's script received) for the bridge. Two messages
+// {KEY} stands for the invoke key that the shell's script received, {X*N} N times "x") for the
+// bridge. Two messages
 // are no posts: {NEW-DOCUMENT} is the page loading a new document in its place, and
 // {PROCESS-FAILED kind} is the runtime reporting that one of its processes failed (the kind as
 // the runtime numbers it: 0 its browser process, 1 the page's renderer, 2 a renderer that hangs),
@@ -482,10 +483,11 @@ private:
             request_resources();
             g_page.posts = read_lines(L"posts.txt");
             // Every numbered post is answered once: with its reply, or its number alone when
-            // the host drops it. Some answers come later, from the host's worker threads.
+            // the host drops it. Some answers come later, from the host's worker threads. A
+            // number is at most 16 characters, as the shell's script makes them.
             for (const std::string& line : g_page.posts) {
                 std::string message = line.substr(line.find('\t') + 1);
-                if (!message.starts_with("{") && message.find(' ') != std::string::npos)
+                if (!message.starts_with("{") && message.substr(0, 17).find(' ') != std::string::npos)
                     ++g_page.replies_due;
             }
         }
@@ -495,6 +497,11 @@ private:
             std::string message = line.substr(tab + 1);
             if (size_t at = message.find("{KEY}"); at != std::string::npos)
                 message.replace(at, 5, key_);
+            if (size_t at = message.find("{X*"); at != std::string::npos) {
+                size_t end = message.find('}', at);
+                message.replace(at, end + 1 - at,
+                                std::string(std::stoul(message.substr(at + 3, end - at - 3)), 'x'));
+            }
             source_ = widen(line.substr(0, tab));
             if (message == "{NEW-DOCUMENT}") {
                 record("new document " + line.substr(0, tab));
