@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Services keep listeners between calls; each input starts with none.
     PathService paths(
         [](std::string_view) -> std::optional<std::string> { return "/nonexistent/folder"; });
-    EventService events([](const std::string&, std::uint64_t, const Json&) {});
+    EventService events([](const std::string&, const EventDelivery&) {});
     AppInfo app(context.identity);
     Bridge bridge(std::string(kOrigin), key, context.permissions, handler);
     for (Plugin* service :

@@ -118,18 +118,27 @@ void connect_bridge(WebKitWebView* view, Bridge& bridge, std::string window_labe
                             G_CALLBACK(script_message_cb), view, GConnectFlags(0));
 }
 
-void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message) {
+void deliver_event(WebKitWebView* view, const EventDelivery& delivery) {
     // Checked in the page itself: by the time this runs the view may show another document.
     static constexpr const char* kBody =
-        "if (location.origin === origin) window.__KORVENA_INTERNALS__.runCallback(handler, "
-        "JSON.parse(message));";
+        "if (location.origin === origin) window.__KORVENA_INTERNALS__.runEvent(event, "
+        "JSON.parse(listeners), payload);";
+    // The payload's text goes to WebKit where it is, kept alive as long as WebKit holds it.
+    auto* held = new std::shared_ptr<const std::string>(delivery.payload);
+    GBytes* payload = g_bytes_new_with_free_func(
+        (*held)->c_str(), (*held)->size() + 1,
+        [](gpointer data) { delete static_cast<std::shared_ptr<const std::string>*>(data); }, held);
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&arguments, "{sv}", "origin",
                           g_variant_new_string(std::string(kAppOrigin).c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "handler", g_variant_new_double(double(handler)));
-    std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-    g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "event",
+                          g_variant_new_string(delivery.event.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "listeners",
+                          g_variant_new_string(delivery.listeners_text().c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "payload",
+                          g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, payload, TRUE));
+    g_bytes_unref(payload);
     webkit_web_view_call_async_javascript_function(view, kBody, -1,
                                                    g_variant_builder_end(&arguments), nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);

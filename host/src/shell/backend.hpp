@@ -6,7 +6,6 @@
 // (threads, randomness, the error stream, paths) is the platform layer's, in base/platform.hpp.
 
 #include <concepts>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "command.hpp"
+#include "event_delivery.hpp"
 #include "result.hpp"
 #include "window_types.hpp"
 
@@ -82,14 +82,15 @@ public:
     virtual Result<PixelPoint> cursor_position() = 0;
 };
 
-// The page callback: a backend's window system whose windows, found by label, have their page
-// run its callback `handler` with `message`, if it still is a page of the application origin
-// when it gets to it, and never before the call returns. Web views are named after their
-// windows, each of which holds one.
+// The page's events: a backend's window system whose windows, found by label, have their page
+// run each listener's callback with an event, if it still is a page of the application origin
+// when it gets to it, and never before the call returns. The payload's text is shared by
+// every window an event goes to: a backend sends it as it stands, without a copy of its own
+// where it can. Web views are named after their windows, each of which holds one.
 template <class Windows>
 concept BackendWindows = std::derived_from<Windows, WindowSystem> &&
-    requires(Windows& windows, std::string_view label, std::uint64_t handler, const Json& message) {
-    windows.find(label)->call_page_callback(handler, message);
+    requires(Windows& windows, std::string_view label, const EventDelivery& delivery) {
+    windows.find(label)->deliver_event(delivery);
 };
 
 }  // namespace korvena

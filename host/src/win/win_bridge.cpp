@@ -29,9 +29,8 @@ void post_to_origin(ICoreWebView2* view, std::string_view origin, const std::str
     view->PostWebMessageAsString(widen(text).c_str());
 }
 
-std::string page_callback_post(std::uint64_t handler, const Json& message) {
-    return "event " + std::to_string(handler) + " " +
-           message.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string event_post(const EventDelivery& delivery) {
+    return "event " + delivery.event + " " + delivery.listeners_text() + " " + *delivery.payload;
 }
 
 void receive_post(ICoreWebView2WebMessageReceivedEventArgs* args, Bridge& bridge,

@@ -381,6 +381,53 @@ TEST_F(HostUnderLoad, APostLongerThanTheLimitIsRefusedUnread) {
                             std::to_string(korvena::kMaxPostLength) + " that the host reads"}}));
 }
 
+TEST_F(HostUnderLoad, OneEventForManyListenersIsSerialisedOnce) {
+    // An event of 8 MiB emitted once to a hundred listeners of the page, the first of which
+    // throws. The host writes its text once for all of them: the post, its parse, that text and
+    // WebKit's copies of them come to about eleven times the payload at the peak, measured
+    // here. A text for each listener took the host past a gibibyte and stalled its loop for
+    // seconds.
+    constexpr int kListeners = 100;
+    constexpr int kPayloadMebibytes = 8;
+    const Memory start = memory_of(getpid());
+    reset_peak_of_this_process();
+    LoopWatch watch;
+    json page = page_value(R"js(
+        const { event } = window.__KORVENA__;
+        const payload = "x".repeat(Number(mebibytes) * 1048576);
+        const heard = [];
+        let allHeard;
+        const done = new Promise((resolve) => { allHeard = resolve; });
+        const unlisten = await Promise.all(Array.from({ length: Number(listeners) }, (_, i) =>
+            event.listen("big", (message) => {
+                heard.push({ i, id: message.id, event: message.event, exact: message.payload === payload });
+                if (heard.length === Number(listeners)) allHeard();
+                if (i === 0) throw new Error("a listener that fails");
+            })));
+        await event.emit("big", payload);
+        await done;
+        await Promise.all(unlisten.map((stop) => stop()));
+        heard.sort((a, b) => a.i - b.i);
+        return {
+            exact: heard.every((h) => h.exact && h.event === "big"),
+            ids: new Set(heard.map((h) => h.id)).size,
+            count: heard.length,
+        };)js",
+                           texts({{"listeners", std::to_string(kListeners)},
+                                  {"mebibytes", std::to_string(kPayloadMebibytes)}}),
+                           120s);
+    const double stall = watch.longest_stall_ms();
+    const Memory after = memory_of(getpid());
+    EXPECT_EQ(page, (json{{"exact", true}, {"ids", kListeners}, {"count", kListeners}}));
+    std::cout << "figure: one event of " << kPayloadMebibytes << " MiB to " << kListeners
+              << " listeners: peak RSS " << after.peak_rss << " MiB from " << start.rss
+              << " MiB, the main loop stalled " << stall << " ms at most\n";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
+#endif
+    EXPECT_LT(after.peak_rss - start.rss, 16 * kPayloadMebibytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

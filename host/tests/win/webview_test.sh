@@ -217,7 +217,7 @@ done
 case=events
 # The first listener heard the first emit only: its page was replaced before the second.
 mapfile -t events < <(calls | grep '^event ')
-want=('event 77 {"event":"ping","id":1,"payload":{"n":1}}' 'event 78 {"event":"ping","id":2,"payload":{"n":2}}')
+want=('event ping [[77,1]] {"n":1}' 'event ping [[78,2]] {"n":2}')
 [[ ${events[*]} == "${want[*]}" ]] || fail "events: ${events[*]}, want ${want[*]}"
 
 case=opener
