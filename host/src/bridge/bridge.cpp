@@ -98,6 +98,13 @@ std::optional<IncomingCall> Bridge::read(std::string_view post, const Respond& r
     return std::move(incoming).value();
 }
 
+Bridge::~Bridge() {
+    if (std::uint64_t held_back = drop_reports_.take_held_back())
+        write_line(std::to_string(held_back) +
+                   " more command calls were dropped since the last report: they did not present "
+                   "this run's invoke key");
+}
+
 bool Bridge::drop_for_wrong_key() {
     if (auto held_back = drop_reports_.take(std::chrono::steady_clock::now())) {
         std::string line = "a command call was dropped: it did not present this run's invoke key";

@@ -75,6 +75,10 @@ public:
           key_(key),
           permissions_(permissions),
           handler_(handler) {}
+    // Reports the drops held back since the last report, which no later drop will now report.
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
 
     // Services are looked up by name in the order they were added; the first one wins.
     void add_service(Plugin& service) { services_.push_back(&service); }

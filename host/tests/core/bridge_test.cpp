@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 
 #include "bridge.hpp"
 #include "greet.hpp"
@@ -285,16 +286,34 @@ TEST(Bridge, AdmitsPostsWithTheKeyUpToTheLimit) {
     }
 }
 
-TEST(Bridge, ReportsDroppedCallsAFewTimesASecondAtMost) {
-    Host host;
+TEST(Bridge, ReportsDroppedCallsAFewTimesASecondAtMostAndCountsEveryOne) {
+    constexpr int kDrops = 10000;
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 10000; ++i)
-        host.bridge.admit(R"({"key":"0000000000wrong00000",)", 40, [](Reply) {});
+    {
+        Host host;
+        for (int i = 0; i < kDrops; ++i)
+            host.bridge.admit(R"({"key":"0000000000wrong00000",)", 40, [](Reply) {});
+    }
     std::string diagnostic = testing::internal::GetCapturedStderr();
     // Five a second: even a slow run of the loop above gives a handful of lines, not thousands.
-    EXPECT_GE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1);
-    EXPECT_LE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 50)
-        << diagnostic.substr(0, 400);
+    // Each stands for one drop and those it says were held back before it; the last count is
+    // written when the bridge goes, with the loop that carried its calls.
+    std::istringstream lines(diagnostic);
+    int count = 0;
+    std::uint64_t reported = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        if (line.ends_with("since the last report: they did not present this run's invoke key")) {
+            reported += std::stoull(line);
+        } else if (auto more = line.find(" ("); more != std::string::npos) {
+            reported += 1 + std::stoull(line.substr(more + 2));
+        } else {
+            EXPECT_EQ(line, "a command call was dropped: it did not present this run's invoke key");
+            reported += 1;
+        }
+    }
+    EXPECT_GE(count, 2);
+    EXPECT_LE(count, 50) << diagnostic.substr(0, 400);
+    EXPECT_EQ(reported, std::uint64_t(kDrops)) << diagnostic;
 }
 
 TEST(RateLimit, TakesAFewInEachPeriodAndCountsTheRest) {
