@@ -177,19 +177,31 @@ downloads_fall_back_to_a_private_folder)
     done
     ;;
 downloads_only_from_the_app_origin)
-    # The window is sent to another origin, whose page starts a download: it is refused with
-    # one line, and nothing is saved.
+    # Every document saves a picture named after where it is: {top, frame} x {the application's
+    # origin, another}. Only the app's own documents in the app's page are saved; each other
+    # download is refused with one line.
     set_download_folder "$HOME/Downloads"
-    "$test_shell" "$pages/foreign" 2>"$work/stderr" & pid=$!
+    refusals() { grep -c '^a download was refused: ' "$work/stderr"; }
+    wait_for_refusals() {
+        for _ in $(seq 1 80); do
+            [[ $(refusals) -ge $1 ]] && return
+            sleep 0.25
+        done
+    }
+    # The app's page on top, framing a document of its own origin and one of another.
+    "$test_shell" "$pages/frames" 2>"$work/stderr" & pid=$!
     wait_for_window
-    for _ in $(seq 1 80); do
-        grep -q '^a download was refused: ' "$work/stderr" && break
-        sleep 0.25
-    done
+    wait_for_files "$downloads/top-localhost.png" "$downloads/frame-localhost.png"
+    wait_for_refusals 1
     close_and_expect_status 0
-    refusals=$(grep -c '^a download was refused: ' "$work/stderr")
-    [[ $refusals -eq 1 ]] || fail "$refusals refusals reported, expected 1: $(cat "$work/stderr")"
-    [[ -z $(ls -A "$downloads" 2>/dev/null) ]] || fail "saved: $(ls -A "$downloads")"
+    # The window sent to another origin, which frames a document of the app's origin.
+    "$test_shell" "$pages/foreign" 2>>"$work/stderr" & pid=$!
+    wait_for_window
+    wait_for_refusals 3
+    close_and_expect_status 0
+    [[ $(refusals) -eq 3 ]] || fail "$(refusals) refusals reported, expected 3: $(cat "$work/stderr")"
+    saved=$(ls -A "$downloads" | tr '\n' ' ')
+    [[ $saved == "frame-localhost.png top-localhost.png " ]] || fail "saved: $saved"
     ;;
 closes_with_opener_calls_running)
     # The page hands a link and a folder to the system; both wait for a session bus that
