@@ -229,6 +229,38 @@ closes_with_opener_calls_running)
     pid=
     [[ $status -eq 0 ]] || fail "exit status $status, expected 0: $(cat "$work/stderr")"
     ;;
+closes_without_a_session_bus)
+    # Run under with_window_manager.sh xfwm4-accessible: the root window announces the window
+    # manager's accessibility bus, then one that accepts connections and never answers. Without
+    # a session bus, GTK's accessibility crashed on closing the window with the first and never
+    # let the window close with the second: the program turns it off, says so in one line, and
+    # closes normally. With a session bus it is left on.
+    mkdir -p "$work/bus"
+    touch "$work/bus/stall"
+    python3 "$(dirname "$0")/slow_bus.py" "$work/bus/socket" "$work/bus" & bus_pid=$!
+    for _ in $(seq 1 40); do [[ -S $work/bus/socket ]] && break; sleep 0.1; done
+    announced=$(xprop -root AT_SPI_BUS)
+    [[ $announced == *unix:* ]] || fail "no accessibility bus is announced: $announced"
+    mapfile -t session < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    trap 'kill "${session[1]}"; cleanup' EXIT
+    for run in announced silent session; do
+        [[ $run == silent ]] && xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "unix:path=$work/bus/socket"
+        bus_address=
+        [[ $run == session ]] && bus_address=${session[0]}
+        env -u GTK_A11Y DBUS_SESSION_BUS_ADDRESS=$bus_address "$korvena" 2>"$work/stderr" & pid=$!
+        wait_for_window
+        wait_for_page
+        "$wm_delete" "$window"
+        for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+        kill -0 "$pid" 2>/dev/null && fail "$run: the window did not close"
+        wait "$pid"; status=$?
+        pid=
+        [[ $status -eq 0 ]] || fail "$run: exit status $status, expected 0: $(cat "$work/stderr")"
+        off=$(grep -c '^accessibility is off: no session bus could be reached' "$work/stderr")
+        [[ $run == session ]] && want=0 || want=1
+        [[ $off -eq $want ]] || fail "$run: $off lines on accessibility, expected $want: $(cat "$work/stderr")"
+    done
+    ;;
 downloads_create_missing_folder)
     set_download_folder "$HOME/not/yet/Downloads"
     "$test_shell" "$pages" & pid=$!
