@@ -31,11 +31,18 @@ Result<int> run_event_loop(App& app);
 // after its identifier inside the user's folders.
 std::optional<std::string> system_folder(std::string_view name, const std::string& identifier);
 
+// The most tasks that run on worker threads at once: enough for a few system launches together.
+// The rest wait their turn, so that a page that calls without end cannot have the system make
+// a thread for each call.
+inline constexpr int kTasksAtOnce = 4;
+
 // The opener system: what the opener service needs from the platform.
 class OpenerSystem {
 public:
     virtual ~OpenerSystem() = default;
-    // Runs `work` on a worker thread and hands its reply to `respond` on the main thread.
+    // Runs `work` on a worker thread, at most kTasksAtOnce at a time, and hands its reply to
+    // `respond` on the main thread. A task and its reply are made and destroyed on the main
+    // thread only: a reply's last copy may call into a web view.
     virtual void run_task(std::function<Reply()> work, Respond respond) = 0;
     // The remaining calls run on worker threads. Without a program, the URL goes to the
     // system's default handler for its scheme.
