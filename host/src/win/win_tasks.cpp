@@ -64,14 +64,15 @@ void CALLBACK work_cb(PTP_CALLBACK_INSTANCE, void* data) {
 // Starts what waits, as far as there is room.
 void start_waiting(Tasks& all) {
     while (all.running < kTasksAtOnce && !all.waiting.empty()) {
-        std::unique_ptr<Task> task = std::move(all.waiting.front());
+        // The worker's until it hands it back.
+        Task* task = all.waiting.front().release();
         all.waiting.pop_front();
-        if (!TrySubmitThreadpoolCallback(work_cb, task.get(), nullptr)) {
-            task->respond(Error{"the system's thread pool refused the task"});
+        if (!TrySubmitThreadpoolCallback(work_cb, task, nullptr)) {
+            std::unique_ptr<Task> refused(task);
+            refused->respond(Error{"the system's thread pool refused the task"});
             continue;
         }
         if (all.running++ == 0) SetTimer(all.window, kSweepTimer, kSweepMilliseconds, nullptr);
-        task.release();  // the worker's until it hands it back
     }
 }
 
