@@ -31,9 +31,10 @@ inline constexpr int kMaxArgumentDepth = 128;
 // The longest post the bridge reads, in UTF-16 code units, as the page counts the text it posts
 // and as both web views hand it over (each unit is at most three bytes once read as UTF-8).
 // The largest post the program's own pages are to make is a window's copy of its drawing for
-// a reload: a PNG of a canvas of up to 3840 x 2160 pixels as a data URL, about 44 MiB for a
-// picture that does not compress at all. This admits it with room to spare; anything longer is
-// answered with why, unread, so no post makes the host hold more than this of its own.
+// a reload: a PNG of a canvas of up to 3840 x 2160 pixels as a data URL, some 44 million
+// characters for a picture that does not compress at all (33 MB of PNG in base64). This admits
+// it with room to spare; anything longer is answered with why, unread, so no post makes the
+// host hold more than this of its own.
 inline constexpr std::size_t kMaxPostLength = std::size_t(64) << 20;
 
 // The key a post presents, read from its fixed head alone: the page-side scripts always begin
