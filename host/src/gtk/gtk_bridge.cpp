@@ -33,9 +33,16 @@ struct PostHead {
 
 PostHead post_head(JSCValue* value) {
     if (!jsc_value_is_string(value)) return {};
+    // Made once in each of WebKit's contexts for posts (no page has one), and kept there by
+    // the context itself: compiled anew for every post, it would cost each small call dearly.
+    constexpr const char* kMeasureName = "korvenaPostHead";
     JSCContext* context = jsc_value_get_context(value);
-    auto measure = adopt(jsc_context_evaluate(
-        context, "(post, head) => post.length + ':' + post.slice(0, head)", -1));
+    auto measure = adopt(jsc_context_get_value(context, kMeasureName));
+    if (!jsc_value_is_function(measure.get())) {
+        measure = adopt(jsc_context_evaluate(
+            context, "(post, head) => post.length + ':' + post.slice(0, head)", -1));
+        jsc_context_set_value(context, kMeasureName, measure.get());
+    }
     auto measured = adopt(jsc_value_function_call(measure.get(), JSC_TYPE_VALUE, value, G_TYPE_UINT,
                                                   guint(kPostHeadLength), G_TYPE_NONE));
     GCharPtr text(jsc_value_to_string(measured.get()));
