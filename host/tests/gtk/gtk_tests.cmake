@@ -53,15 +53,8 @@ set_tests_properties(webview_bridge PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo" 
 add_executable(webview_load_tests gtk/webview_load_test.cpp gtk/process_memory.cpp)
 target_link_libraries(webview_load_tests PRIVATE shell_harness)
 add_test(NAME webview_load
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_load_tests>
-                 --gtest_filter=-HostUnderLoad.LargePostsWithAWrongKeyAreDroppedUnread)
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_load_tests>)
 set_tests_properties(webview_load PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo" TIMEOUT 600)
-# Its memory from a fresh start: the other tests' calls leave WebKit's script heap larger.
-add_test(NAME webview_load.large_posts_with_a_wrong_key
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:webview_load_tests>
-                 --gtest_filter=HostUnderLoad.LargePostsWithAWrongKeyAreDroppedUnread)
-set_tests_properties(webview_load.large_posts_with_a_wrong_key PROPERTIES
-                     ENVIRONMENT "GSK_RENDERER=cairo" TIMEOUT 120)
 
 # The window around the page: its client area, the window queries, drops from another program
 # (a drag source of our own), a web process that dies. The client area again under window

@@ -332,15 +332,13 @@ TEST_F(HostUnderLoad, CallsWithAWrongKeyNeverSettle) {
                           {"answered", std::string("Hello, y") + kGreeting}}));
 }
 
-// Run in a process of its own (see gtk_tests.cmake), so that no other test's big calls
-// have grown WebKit's script heap, and with it how many posts its collector lets pile up.
 TEST_F(HostUnderLoad, LargePostsWithAWrongKeyAreDroppedUnread) {
-    // Eight posts of 128 MiB at once with a wrong key, as a frame without the key could post
+    // Thirty-two posts of 32 MiB at once with a wrong key, as a frame without the key could post
     // them. WebKit holds each a while on its own before and after the host sees it, until its
-    // garbage collector gets to them: five or six of the eight at the peak, measured here. A
-    // copy of its own of each post took the host to ten.
-    constexpr int kPosts = 8;
-    constexpr int kPostMebibytes = 128;
+    // garbage collector gets to them: about a quarter of all of them at the peak, measured
+    // here. With a copy of its own of each post the host held three quarters or more.
+    constexpr int kPosts = 32;
+    constexpr int kPostMebibytes = 32;
     const Memory start = memory_of(getpid());
     reset_peak_of_this_process();
     LoopWatch watch;
@@ -361,7 +359,7 @@ TEST_F(HostUnderLoad, LargePostsWithAWrongKeyAreDroppedUnread) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
 #endif
-    EXPECT_LT(after.peak_rss - start.rss, kPosts * kPostMebibytes);
+    EXPECT_LT(after.peak_rss - start.rss, kPosts * kPostMebibytes / 2);
 }
 
 TEST_F(HostUnderLoad, APostLongerThanTheLimitIsRefusedUnread) {
