@@ -132,9 +132,10 @@ void deliver_event(WebKitWebView* view, const EventDelivery& delivery) {
         "JSON.parse(listeners), payload);";
     // The payload's text goes to WebKit where it is, kept alive as long as WebKit holds it.
     auto* held = new std::shared_ptr<const std::string>(delivery.payload);
-    GBytes* payload = g_bytes_new_with_free_func(
+    GBytesPtr payload(g_bytes_new_with_free_func(
         (*held)->c_str(), (*held)->size() + 1,
-        [](gpointer data) { delete static_cast<std::shared_ptr<const std::string>*>(data); }, held);
+        [](gpointer data) { delete static_cast<std::shared_ptr<const std::string>*>(data); },
+        held));
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&arguments, "{sv}", "origin",
@@ -144,8 +145,7 @@ void deliver_event(WebKitWebView* view, const EventDelivery& delivery) {
     g_variant_builder_add(&arguments, "{sv}", "listeners",
                           g_variant_new_string(delivery.listeners_text().c_str()));
     g_variant_builder_add(&arguments, "{sv}", "payload",
-                          g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, payload, TRUE));
-    g_bytes_unref(payload);
+                          g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, payload.get(), TRUE));
     webkit_web_view_call_async_javascript_function(view, kBody, -1,
                                                    g_variant_builder_end(&arguments), nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
