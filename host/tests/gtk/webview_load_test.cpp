@@ -52,6 +52,27 @@ private:
     Clock::duration longest_{};
 };
 
+// The host's peak memory and its main loop's longest stall over one load, from the holder's
+// start on.
+class PeakWatch {
+public:
+    PeakWatch() : start_(memory_of(getpid())) { reset_peak_of_this_process(); }
+
+    // Prints the figures for the load `what` and returns how far the peak rose above the
+    // start, in MiB.
+    double report(const std::string& what) const {
+        const double stall = loop_.longest_stall_ms();
+        const Memory now = memory_of(getpid());
+        std::cout << "figure: " << what << ": peak RSS " << now.peak_rss << " MiB from "
+                  << start_.rss << " MiB, the main loop stalled " << stall << " ms at most\n";
+        return now.peak_rss - start_.rss;
+    }
+
+private:
+    Memory start_;
+    LoopWatch loop_;
+};
+
 // A vardict of named texts, the way page functions take their arguments here.
 GVariant* texts(std::initializer_list<std::pair<const char*, std::string>> named) {
     GVariantBuilder builder;
@@ -339,9 +360,7 @@ TEST_F(HostUnderLoad, LargePostsWithAWrongKeyAreDroppedUnread) {
     // here. With a copy of its own of each post the host held three quarters or more.
     constexpr int kPosts = 32;
     constexpr int kPostMebibytes = 32;
-    const Memory start = memory_of(getpid());
-    reset_peak_of_this_process();
-    LoopWatch watch;
+    PeakWatch load;
     json page = page_value(
         std::string(kPostByHand) + R"js(
         const name = "x".repeat(Number(mebibytes) * 1048576);
@@ -350,16 +369,13 @@ TEST_F(HostUnderLoad, LargePostsWithAWrongKeyAreDroppedUnread) {
         return replies.every((reply) => reply === undefined);)js",
         texts({{"posts", std::to_string(kPosts)}, {"mebibytes", std::to_string(kPostMebibytes)}}),
         120s);
-    const double stall = watch.longest_stall_ms();
-    const Memory after = memory_of(getpid());
+    const double growth = load.report(std::to_string(kPosts) + " posts of " +
+                                      std::to_string(kPostMebibytes) + " MiB with a wrong key");
     EXPECT_EQ(page, true);
-    std::cout << "figure: " << kPosts << " posts of " << kPostMebibytes
-              << " MiB with a wrong key: peak RSS " << after.peak_rss << " MiB from " << start.rss
-              << " MiB, the main loop stalled " << stall << " ms at most\n";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
 #endif
-    EXPECT_LT(after.peak_rss - start.rss, kPosts * kPostMebibytes / 2);
+    EXPECT_LT(growth, kPosts * kPostMebibytes / 2);
 }
 
 TEST_F(HostUnderLoad, APostLongerThanTheLimitIsRefusedUnread) {
@@ -387,9 +403,7 @@ TEST_F(HostUnderLoad, OneEventForManyListenersIsSerialisedOnce) {
     // seconds.
     constexpr int kListeners = 100;
     constexpr int kPayloadMebibytes = 8;
-    const Memory start = memory_of(getpid());
-    reset_peak_of_this_process();
-    LoopWatch watch;
+    PeakWatch load;
     json page = page_value(R"js(
         const { event } = window.__KORVENA__;
         const payload = "x".repeat(Number(mebibytes) * 1048576);
@@ -414,16 +428,13 @@ TEST_F(HostUnderLoad, OneEventForManyListenersIsSerialisedOnce) {
                            texts({{"listeners", std::to_string(kListeners)},
                                   {"mebibytes", std::to_string(kPayloadMebibytes)}}),
                            120s);
-    const double stall = watch.longest_stall_ms();
-    const Memory after = memory_of(getpid());
+    const double growth = load.report("one event of " + std::to_string(kPayloadMebibytes) +
+                                      " MiB to " + std::to_string(kListeners) + " listeners");
     EXPECT_EQ(page, (json{{"exact", true}, {"ids", kListeners}, {"count", kListeners}}));
-    std::cout << "figure: one event of " << kPayloadMebibytes << " MiB to " << kListeners
-              << " listeners: peak RSS " << after.peak_rss << " MiB from " << start.rss
-              << " MiB, the main loop stalled " << stall << " ms at most\n";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
 #endif
-    EXPECT_LT(after.peak_rss - start.rss, 16 * kPayloadMebibytes);
+    EXPECT_LT(growth, 16 * kPayloadMebibytes);
 }
 
 }  // namespace
