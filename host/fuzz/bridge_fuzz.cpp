@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Services keep listeners between calls; each input starts with none.
     PathService paths(
         [](std::string_view) -> std::optional<std::string> { return "/nonexistent/folder"; });
-    EventService events([](const std::string&, std::uint64_t, const Json&) {});
+    EventService events([](const std::string&, const EventDelivery&) {});
     AppInfo app(context.identity);
     Bridge bridge(std::string(kOrigin), key, context.permissions, handler);
     for (Plugin* service :
@@ -118,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Answers read_answers;
     if (presented_key(input) != kStandInKey) {
         StderrSilenced quiet;
-        auto dropped = bridge.read(input, recorder(read_answers));
-        require(!dropped && read_answers.count == 0,
+        bool admitted =
+            bridge.admit(input.substr(0, kPostHeadLength), input.size(), recorder(read_answers));
+        require(!admitted && read_answers.count == 0,
                 "a post without the key is neither read nor answered", input);
         return 0;
     }
@@ -127,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::string_view kHead = R"({"key":")";
     const std::string post = std::string(kHead) + key.text() +
                              std::string(input.substr(kHead.size() + kStandInKey.size()));
+    require(bridge.admit(std::string_view(post).substr(0, kPostHeadLength), post.size(),
+                         recorder(read_answers)),
+            "a post with the key is admitted", input);
     auto read = bridge.read(post, recorder(read_answers));
     auto decoded = decode_incoming_call(post);
     if (!decoded) {

@@ -93,7 +93,8 @@ test('posts of the host that answer no call are ignored without error', async ()
     const errors = [];
     window.addEventListener('error', (event) => errors.push(event.message));
     window.hostPosts('ffffffff {"ok":"stray"}');
-    window.hostPosts('event 4294967296 {"event":"stray","id":1,"payload":null}');
+    window.hostPosts('event stray [[4294967296,1]] null');
+    window.hostPosts('event stray');
     window.hostPosts({ not: 'text' });
     window.hostPosts('');
     return errors;
@@ -101,18 +102,24 @@ test('posts of the host that answer no call are ignored without error', async ()
   assert.deepEqual(errors, []);
 });
 
-test("the host's events reach the page's callbacks by number, each its own", async () => {
+test("the host's events reach the page's listeners, each with a copy of its own", async () => {
   const heard = await page.evaluate(() => {
     const heard = [];
     const { transformCallback } = window.__KORVENA_INTERNALS__;
-    const first = transformCallback((event) => heard.push(['first', event]));
+    const first = transformCallback((event) => {
+      heard.push(['first', structuredClone(event)]);
+      event.payload.n = 'changed by the first';
+      throw new Error('a listener that fails');
+    });
     const second = transformCallback((event) => heard.push(['second', event]));
-    window.hostPosts(`event ${second} {"event":"ping","id":2,"payload":{"n":1}}`);
-    window.hostPosts(`event ${first} {"event":"ping","id":1,"payload":"\u00e9 ok"}`);
+    window.hostPosts(`event ping [[${first},1],[${second},2]] {"n":1}`);
+    window.hostPosts(`event pong [[${second},2]] "\u00e9 ok"`);
     return heard;
   });
+  // The first listener's change and its error reach neither the second nor the next event.
   assert.deepEqual(heard, [
+    ['first', { event: 'ping', id: 1, payload: { n: 1 } }],
     ['second', { event: 'ping', id: 2, payload: { n: 1 } }],
-    ['first', { event: 'ping', id: 1, payload: 'é ok' }],
+    ['second', { event: 'pong', id: 2, payload: 'é ok' }],
   ]);
 });

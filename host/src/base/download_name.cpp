@@ -23,12 +23,16 @@ char32_t code_point(std::string_view text, size_t at, size_t& length) {
     return point;
 }
 
-// Control characters (C0, DEL, C1) and the marks that embed, override or isolate the
-// direction of text.
+// Control characters (C0, DEL, C1) and the line and paragraph separators; the marks that
+// embed, override or isolate the direction of text; characters of no width (the zero-width
+// space, the word joiner, the byte-order mark); and the Hangul fillers, which show as blanks
+// ("report.pdf\u3164\u3164.exe" reads as a document, not a program).
 bool hides_what_a_name_is(char32_t point) {
-    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
-           point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
-           (point >= 0x2066 && point <= 0x2069);
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x2028 || point == 0x2029 ||
+           point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069) ||
+           point == 0x200B || point == 0x2060 || point == 0xFEFF || point == 0x115F ||
+           point == 0x1160 || point == 0x3164 || point == 0xFFA0;
 }
 
 // The longest start of valid UTF-8 text of at most `bytes` bytes that ends between characters.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace korvena {
 
@@ -17,6 +18,8 @@ public:
     // Whether the event at `now` may be reported; if so, how many were held back since the
     // last one that was.
     std::optional<std::uint64_t> take(Clock::time_point now);
+    // How many were held back since the last one reported, and none from now on.
+    std::uint64_t take_held_back() { return std::exchange(held_back_, 0); }
 
 private:
     int per_period_;

@@ -80,18 +80,29 @@ bool Bridge::dispatch(const IncomingCall& incoming, const Caller& caller, const 
     return true;
 }
 
+bool Bridge::admit(std::string_view head, std::size_t length, const Respond& respond) {
+    if (!key_.matches(presented_key(head))) return drop_for_wrong_key();
+    if (length <= kMaxPostLength) return true;
+    respond(Error{"the call was not read: its post of " + std::to_string(length) +
+                  " characters is longer than the " + std::to_string(kMaxPostLength) +
+                  " that the host reads"});
+    return false;
+}
+
 std::optional<IncomingCall> Bridge::read(std::string_view post, const Respond& respond) {
-    // A frame without the key may post a hundred megabytes; none of it is parsed.
-    if (!key_.matches(presented_key(post))) {
-        drop_for_wrong_key();
-        return std::nullopt;
-    }
     auto incoming = decode_incoming_call(post);
     if (!incoming) {
         respond(incoming.error());
         return std::nullopt;
     }
     return std::move(incoming).value();
+}
+
+Bridge::~Bridge() {
+    if (std::uint64_t held_back = drop_reports_.take_held_back())
+        write_line(std::to_string(held_back) +
+                   " more command calls were dropped since the last report: they did not present "
+                   "this run's invoke key");
 }
 
 bool Bridge::drop_for_wrong_key() {

@@ -2,6 +2,7 @@
 // The command bridge's host side: checks the invoke key, the page's origin and the window's
 // permissions, then hands each call to its service or to the program's command handler.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,25 @@ struct IncomingCall {
 // event's payload) recurses deeper on the main thread's stack.
 inline constexpr int kMaxArgumentDepth = 128;
 
+// The longest post the bridge reads, in UTF-16 code units, as the page counts the text it posts
+// and as both web views hand it over (each unit is at most three bytes once read as UTF-8).
+// The largest post the program's own pages are to make is a window's copy of its drawing for
+// a reload: a PNG of a canvas of up to 3840 x 2160 pixels as a data URL, some 44 million
+// characters for a picture that does not compress at all (33 MB of PNG in base64). This admits
+// it with room to spare; anything longer is answered with why, unread, so no post makes the
+// host hold more than this of its own.
+inline constexpr std::size_t kMaxPostLength = std::size_t(64) << 20;
+
 // The key a post presents, read from its fixed head alone: the page-side scripts always begin
 // a post with `{"key":"<key>",`, so the key can be compared before anything else of a post of
 // any size is read. Empty when the post has no such head.
 std::string_view presented_key(std::string_view post);
+
+// How much of a post's beginning `presented_key` reads: the head and a key of this run's
+// length with the quote and comma after it. A backend converts no more of a post than this
+// until `Bridge::admit` lets it through.
+inline constexpr std::size_t kPostHeadLength =
+    std::string_view(R"({"key":")").size() + kInvokeKeyLength + std::string_view(R"(",)").size();
 
 // Reads what the page-side scripts post: the text of one JSON object with the key at its head,
 // "cmd" and either "args" (the arguments, any JSON value) or "bytes" (the call carried raw
@@ -60,6 +76,10 @@ public:
           key_(key),
           permissions_(permissions),
           handler_(handler) {}
+    // Reports the drops held back since the last report, which no later drop will now report.
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
 
     // Services are looked up by name in the order they were added; the first one wins.
     void add_service(Plugin& service) { services_.push_back(&service); }
@@ -67,9 +87,14 @@ public:
     // Answers through `respond`, unless the key is wrong: then the call is dropped, nothing
     // is ever answered and false is returned.
     bool dispatch(const IncomingCall& incoming, const Caller& caller, const Respond& respond);
-    // The call in a post as the page-side scripts send it, for `dispatch`. Its key is compared
-    // before the rest is parsed: a post without this run's key is dropped as above, and one
-    // with it that does not decode is answered with why. Nothing is left to do in both cases.
+    // Whether a post is read at all, from its head (its first kPostHeadLength characters as
+    // UTF-8, or all of a shorter post) and its length in UTF-16 code units. One without this
+    // run's key is dropped as above; one longer than kMaxPostLength is answered with why. A
+    // backend converts a post in full only once it is admitted, for `read`: a frame without
+    // the key may post hundreds of megabytes, none of which is copied.
+    bool admit(std::string_view head, std::size_t length, const Respond& respond);
+    // The call in an admitted post, as the page-side scripts send it, for `dispatch`; a post
+    // that does not decode is answered with why, and nothing is left to do.
     std::optional<IncomingCall> read(std::string_view post, const Respond& respond);
 
     const std::string& app_origin() const { return app_origin_; }

@@ -16,7 +16,8 @@ InvokeKey InvokeKey::generate() {
 }
 
 bool InvokeKey::matches(std::string_view presented) const {
-    // Length is not secret (always 20); the contents are compared without an early exit.
+    // Length is not secret (always kInvokeKeyLength); the contents are compared without an early
+    // exit.
     if (presented.size() != text_.size()) return false;
     unsigned char difference = 0;
     for (size_t i = 0; i < text_.size(); ++i)

@@ -9,6 +9,7 @@
 
 #include "bridge.hpp"
 #include "context.hpp"
+#include "event_delivery.hpp"
 #include "gtk_ptr.hpp"
 
 namespace korvena {
@@ -27,8 +28,8 @@ GObjectPtr<WebKitUserContentManager> page_content(const Context& context, const 
 void connect_bridge(WebKitWebView* view, Bridge& bridge, std::string window_label,
                     std::function<void()> page_replaced);
 
-// Has the page in `view` run its callback `handler` with `message`, if it still is a page of
+// Has the page in `view` run its listeners' callbacks with the event, if it still is a page of
 // the application origin when it gets to it.
-void call_page_callback(WebKitWebView* view, std::uint64_t handler, const Json& message);
+void deliver_event(WebKitWebView* view, const EventDelivery& delivery);
 
 }  // namespace korvena::gtk

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "download_name.hpp"
+#include "download_origin.hpp"
 #include "fatal.hpp"
 #include "result.hpp"
 #include "gtk_ptr.hpp"
@@ -134,16 +135,19 @@ gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpoin
     return TRUE;
 }
 
-// Only a page of the application's own origin may save files: a page of another origin
-// that the window was sent to must not fill the user's folders.
+// Only the application's own documents may save files: neither a page of another origin that
+// the window was sent to nor a frame of one inside the app's page may fill the user's folders.
 bool started_by_app_page(WebKitDownload* download) {
     WebKitWebView* view = webkit_download_get_web_view(download);
-    return view && view_origin(view) == kAppOrigin;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    const char* address = request ? webkit_uri_request_get_uri(request) : nullptr;
+    return page && address && is_app_download(page, address, kAppOrigin);
 }
 
 void download_started_cb(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
     if (!started_by_app_page(download)) {
-        write_line("a download was refused: it was not started by a page of " +
+        write_line("a download was refused: it was not started by a document of " +
                    std::string(kAppOrigin));
         webkit_download_cancel(download);
         return;

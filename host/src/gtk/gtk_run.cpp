@@ -11,6 +11,7 @@
 #include "app.hpp"
 #include "backend.hpp"
 #include "loop_state.hpp"
+#include "gtk_accessibility.hpp"
 #include "gtk_bridge.hpp"
 #include "gtk_downloads.hpp"
 #include "gtk_ptr.hpp"
@@ -75,6 +76,7 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
 }  // namespace
 
 Result<int> run_event_loop(App& app) {
+    auto session_bus = gtk::keep_accessibility_off_without_session_bus();
     if (!gtk_init_check()) {
         const char* display = g_getenv("DISPLAY");
         return Error{std::string("cannot open display: ") + (display ? display : "")};

@@ -5,11 +5,10 @@
 #include <exception>
 #include <optional>
 
+#include "backend.hpp"
+
 namespace korvena::gtk {
 namespace {
-
-// Enough for a few system launches at once; more calls wait their turn.
-constexpr int kWorkerThreads = 4;
 
 struct Task {
     std::function<Reply()> work;
@@ -38,8 +37,7 @@ void work_cb(gpointer data, gpointer) {
 }
 
 GThreadPool* pool() {
-    static GThreadPool* workers =
-        g_thread_pool_new(work_cb, nullptr, kWorkerThreads, FALSE, nullptr);
+    static GThreadPool* workers = g_thread_pool_new(work_cb, nullptr, kTasksAtOnce, FALSE, nullptr);
     return workers;
 }
 

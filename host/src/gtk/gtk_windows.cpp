@@ -117,8 +117,8 @@ PixelPoint ShellWindow::webview_position() const {
     return {view_offset.x - client.x, view_offset.y - client.y};
 }
 
-void ShellWindow::call_page_callback(std::uint64_t handler, const Json& message) {
-    gtk::call_page_callback(view, handler, message);
+void ShellWindow::deliver_event(const EventDelivery& delivery) {
+    gtk::deliver_event(view, delivery);
 }
 
 void Windows::add(ShellWindow window) {

@@ -13,6 +13,7 @@
   const parse = JSON.parse;
   const hasOwn = Object.hasOwn;
   const freeze = Object.freeze;
+  const queueMicrotask = window.queueMicrotask.bind(window);
 
   const callbacks = new Map();
   const randomValues = crypto.getRandomValues.bind(crypto);
@@ -36,6 +37,21 @@
     if (!entry) return;
     if (entry.once) callbacks.delete(id);
     entry.callback(data);
+  }
+
+  // An event for some of this page's listeners, `[[callback, id], ...]`, with its payload as the
+  // host wrote it once for all of them. Each listener gets its own copy, and one that throws
+  // keeps none of the others from hearing it: its error is reported as an uncaught one.
+  function runEvent(event, listeners, payload) {
+    for (const [handler, id] of listeners) {
+      try {
+        runCallback(handler, { event, id, payload: parse(payload) });
+      } catch (error) {
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    }
   }
 
   // One JSON text, which the host parses once: posting an object would have WebKit and the
@@ -85,7 +101,7 @@
   }
 
   Object.defineProperty(window, "__KORVENA_INTERNALS__", {
-    value: freeze({ invoke, transformCallback, unregisterCallback, runCallback }),
+    value: freeze({ invoke, transformCallback, unregisterCallback, runEvent }),
   });
 
   const camelCase = (name) => name.replace(/_([a-z])/g, (_, letter) => letter.toUpperCase());

@@ -4,8 +4,9 @@
 // before a space. A reply without text is the host dropping the call: its promise is forgotten
 // and never settles. The numbers are random, so that a late reply meant for a page that has
 // since been replaced settles nothing in the new one.
-// The host also sends the page's callbacks their events here: "event", the callback's number
-// and the event as JSON, each after a space. "event" is no call's number, which is hex digits.
+// The host also sends the page's listeners their events here: "event", the event's name, its
+// listeners as JSON and its payload as JSON, each after a space (neither the name nor the
+// listeners hold one). "event" is no call's number, which is hex digits.
 (function () {
   "use strict";
   const webview = window.chrome.webview;
@@ -16,16 +17,17 @@
   const EVENT = "event ";
 
   // The shell's script interface, which holds the callbacks, is made after this channel.
-  function runCallback(text) {
+  function runEvent(text) {
     const internals = window.__KORVENA_INTERNALS__;
-    const space = text.indexOf(" ");
-    if (!internals || space < 0) return;
-    internals.runCallback(Number(text.slice(0, space)), parse(text.slice(space + 1)));
+    const name = text.indexOf(" ");
+    const listeners = text.indexOf(" ", name + 1);
+    if (!internals || name < 0 || listeners < 0) return;
+    internals.runEvent(text.slice(0, name), parse(text.slice(name + 1, listeners)), text.slice(listeners + 1));
   }
 
   webview.addEventListener("message", (event) => {
     if (typeof event.data !== "string") return;
-    if (event.data.startsWith(EVENT)) return runCallback(event.data.slice(EVENT.length));
+    if (event.data.startsWith(EVENT)) return runEvent(event.data.slice(EVENT.length));
     const space = event.data.indexOf(" ");
     const id = space < 0 ? event.data : event.data.slice(0, space);
     const settle = pending.get(id);

@@ -6,7 +6,6 @@
 // (threads, randomness, the error stream, paths) is the platform layer's, in base/platform.hpp.
 
 #include <concepts>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "command.hpp"
+#include "event_delivery.hpp"
 #include "result.hpp"
 #include "window_types.hpp"
 
@@ -31,11 +31,18 @@ Result<int> run_event_loop(App& app);
 // after its identifier inside the user's folders.
 std::optional<std::string> system_folder(std::string_view name, const std::string& identifier);
 
+// The most tasks that run on worker threads at once: enough for a few system launches together.
+// The rest wait their turn, so that a page that calls without end cannot have the system make
+// a thread for each call.
+inline constexpr int kTasksAtOnce = 4;
+
 // The opener system: what the opener service needs from the platform.
 class OpenerSystem {
 public:
     virtual ~OpenerSystem() = default;
-    // Runs `work` on a worker thread and hands its reply to `respond` on the main thread.
+    // Runs `work` on a worker thread, at most kTasksAtOnce at a time, and hands its reply to
+    // `respond` on the main thread. A task and its reply are made and destroyed on the main
+    // thread only: a reply's last copy may call into a web view.
     virtual void run_task(std::function<Reply()> work, Respond respond) = 0;
     // The remaining calls run on worker threads. Without a program, the URL goes to the
     // system's default handler for its scheme.
@@ -82,14 +89,15 @@ public:
     virtual Result<PixelPoint> cursor_position() = 0;
 };
 
-// The page callback: a backend's window system whose windows, found by label, have their page
-// run its callback `handler` with `message`, if it still is a page of the application origin
-// when it gets to it, and never before the call returns. Web views are named after their
-// windows, each of which holds one.
+// The page's events: a backend's window system whose windows, found by label, have their page
+// run each listener's callback with an event, if it still is a page of the application origin
+// when it gets to it, and never before the call returns. The payload's text is shared by
+// every window an event goes to: a backend sends it as it stands, without a copy of its own
+// where it can. Web views are named after their windows, each of which holds one.
 template <class Windows>
 concept BackendWindows = std::derived_from<Windows, WindowSystem> &&
-    requires(Windows& windows, std::string_view label, std::uint64_t handler, const Json& message) {
-    windows.find(label)->call_page_callback(handler, message);
+    requires(Windows& windows, std::string_view label, const EventDelivery& delivery) {
+    windows.find(label)->deliver_event(delivery);
 };
 
 }  // namespace korvena

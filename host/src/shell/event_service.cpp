@@ -1,6 +1,8 @@
 #include "event_service.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "command_args.hpp"
 
@@ -16,6 +18,12 @@ Result<std::string> event_name(const CommandArgs& args) {
 }
 
 }  // namespace
+
+std::string EventDelivery::listeners_text() const {
+    Json pairs = Json::array();
+    for (const Listener& listener : listeners) pairs.push_back({listener.handler, listener.id});
+    return pairs.dump();
+}
 
 bool is_valid_event_name(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -69,12 +77,32 @@ Reply EventService::emit(const CommandCall& call, std::string_view command, bool
     }
     auto event = event_name(args);
     if (!event) return event.error();
-    Json payload = call.args.is_object() ? call.args.value("payload", Json()) : Json();
 
-    for (const Listener& listener : listeners_)
-        if (listener.event == event.value() && (!to_target || listener.webview_label == target))
-            deliver_(listener.webview_label, listener.handler,
-                     Json{{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
+    // One delivery for each web view that listens, in the order they started listening.
+    std::vector<std::pair<std::string, EventDelivery>> deliveries;
+    for (const Listener& listener : listeners_) {
+        if (listener.event != event.value() || (to_target && listener.webview_label != target))
+            continue;
+        auto delivery = std::find_if(deliveries.begin(), deliveries.end(), [&](const auto& d) {
+            return d.first == listener.webview_label;
+        });
+        if (delivery == deliveries.end())
+            delivery = deliveries.insert(
+                deliveries.end(),
+                {listener.webview_label, EventDelivery{event.value(), {}, nullptr}});
+        delivery->second.listeners.push_back({listener.handler, listener.id});
+    }
+    if (deliveries.empty()) return Json(nullptr);
+    const Json none;
+    const Json* payload = &none;
+    if (call.args.is_object())
+        if (auto given = call.args.find("payload"); given != call.args.end()) payload = &*given;
+    auto text = std::make_shared<const std::string>(
+        payload->dump(-1, ' ', false, Json::error_handler_t::replace));
+    for (auto& [webview_label, delivery] : deliveries) {
+        delivery.payload = text;
+        deliver_(webview_label, delivery);
+    }
     return Json(nullptr);
 }
 

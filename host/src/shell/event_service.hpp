@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "event_delivery.hpp"
 #include "plugin.hpp"
 
 namespace korvena {
@@ -16,11 +17,11 @@ bool is_valid_event_name(std::string_view name);
 
 class EventService : public Plugin {
 public:
-    // Has the page in web view `webview_label` call its callback `handler` with `event`, once
-    // the page gets to it: never before returning. Web views are named after their windows,
-    // each of which holds one.
-    using Deliver = std::function<void(const std::string& webview_label, std::uint64_t handler,
-                                       const Json& event)>;
+    // Has the page in web view `webview_label` call each listener's callback with the event,
+    // once the page gets to it: never before returning. Web views are named after their
+    // windows, each of which holds one.
+    using Deliver =
+        std::function<void(const std::string& webview_label, const EventDelivery& delivery)>;
 
     explicit EventService(Deliver deliver) : deliver_(std::move(deliver)) {}
 

@@ -3,7 +3,6 @@
 // the shell's services, wired to the backend's hooks (backend.hpp) for the folders and the
 // pages' callbacks. It lives as long as the loop.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +23,8 @@ struct LoopState {
               [&app](std::string_view folder) {
                   return system_folder(folder, app.context().identity.identifier);
               },
-              [this](const std::string& label, std::uint64_t handler, const Json& message) {
-                  if (auto* window = windows.find(label))
-                      window->call_page_callback(handler, message);
+              [this](const std::string& label, const EventDelivery& delivery) {
+                  if (auto* window = windows.find(label)) window->deliver_event(delivery);
               },
               windows) {}
     LoopState(const LoopState&) = delete;

@@ -122,7 +122,15 @@ Reply PathService::resolve_directory(const CommandCall& call) const {
     if (!below) return below.error();
     std::optional<std::string> base = folders_(folder.value());
     if (!base) return Error{"there is no `" + folder.value() + "` folder on this system"};
-    return Json(join_paths({*base, below.value().value_or("")}));
+    const std::string& path = below.value().value_or("");
+    // A path below a folder stays in it: "../../etc" would leave it, so no segment may go up,
+    // not even one that comes down again. Split as the system splits paths ("\\" too on
+    // Windows).
+    for (const fs::path& segment : path_from_utf8(path))
+        if (segment == "..")
+            return Error{"the path `" + path + "` may not hold `..`: it is taken below the `" +
+                         folder.value() + "` folder"};
+    return Json(join_paths({*base, path}));
 }
 
 }  // namespace korvena

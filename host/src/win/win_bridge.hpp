@@ -5,16 +5,19 @@
 // Messages on the channel go one way each: a post carries a number of its own, which its reply
 // brings back before a space.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "bridge.hpp"
 #include "context.hpp"
+#include "event_delivery.hpp"
 #include "win_webview2.hpp"
 
 namespace korvena::win {
+
+// The longest number the page's script gives a call: two 32-bit numbers in hex.
+inline constexpr size_t kLongestCallNumber = 16;
 
 // A global script as the runtime runs it.
 std::wstring document_script(const GlobalScript& script, const InvokeKey& key);
@@ -23,9 +26,10 @@ std::wstring document_script(const GlobalScript& script, const InvokeKey& key);
 // answer is ready the web view may show another page, which must not read it.
 void post_to_origin(wv2::ICoreWebView2* view, std::string_view origin, const std::string& text);
 
-// The post that has the page run its callback `handler` with `message`. "event" is no call's
-// number, so the page's script tells the two kinds apart.
-std::string page_callback_post(std::uint64_t handler, const Json& message);
+// The post that has the page run its listeners' callbacks with the event: "event", the event's
+// name, its listeners and its payload, each after a space. "event" is no call's number, so the
+// page's script tells the two kinds apart; neither the name nor the listeners hold a space.
+std::string event_post(const EventDelivery& delivery);
 
 // Where a call's reply goes: to a document of `origin` in the web view that carried the post,
 // as long as that web view lives.

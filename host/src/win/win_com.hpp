@@ -69,6 +69,12 @@ ComPtr<Interface> handler_for(std::weak_ptr<Owner> owner, Outcome (Owner::*run)(
         }));
 }
 
+// A text the runtime allocated with the COM allocator, held where it is until freed.
+struct CoTextFree {
+    void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+using CoText = std::unique_ptr<wchar_t, CoTextFree>;
+
 // A text the runtime allocated with the COM allocator, taken over and freed.
 inline std::wstring take_co_text(LPWSTR text) {
     std::wstring taken = text ? text : L"";

@@ -1,6 +1,7 @@
 #pragma once
-// The shell's worker threads, for work that may block: it runs on the system's thread pool
-// and its reply is handed back to the main thread, whose window-message loop delivers it.
+// The shell's worker threads, for work that may block: it runs on the system's thread pool, a
+// few tasks at a time, and its reply is handed back to the main thread, whose window-message
+// loop delivers it, even where the thread's message queue is full.
 
 #include <functional>
 

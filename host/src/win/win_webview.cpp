@@ -60,8 +60,8 @@ public:
         return bounds;
     }
 
-    void call_page_callback(std::uint64_t handler, const Json& message) override {
-        post_to(std::string(kAppOrigin), page_callback_post(handler, message));
+    void deliver_event(const EventDelivery& delivery) override {
+        post_to(std::string(kAppOrigin), event_post(delivery));
     }
 
     // What the web view follows of its window: its size, whether it can be seen, where it is,

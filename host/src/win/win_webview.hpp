@@ -7,13 +7,13 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 
 #include "bridge.hpp"
 #include "context.hpp"
+#include "event_delivery.hpp"
 #include "result.hpp"
 
 namespace korvena::win {
@@ -34,10 +34,10 @@ public:
     // Where the web view sits in its window's client area, in physical pixels; empty until the
     // runtime has made it.
     virtual RECT bounds() const = 0;
-    // Has the page run its callback `handler` with `message`, if the web view still shows a page
-    // of the application origin. The page gets it from its message loop, never before this
-    // returns.
-    virtual void call_page_callback(std::uint64_t handler, const Json& message) = 0;
+    // Has the page run its listeners' callbacks with the event, if the web view still shows a
+    // page of the application origin. The page gets it from its message loop, never before
+    // this returns.
+    virtual void deliver_event(const EventDelivery& delivery) = 0;
 };
 
 // Starts making the web view of `window`, which lives as long as the window. The runtime

@@ -114,8 +114,6 @@ PixelPoint ShellWindow::webview_position() const {
     return {bounds.left, bounds.top};
 }
 
-void ShellWindow::call_page_callback(std::uint64_t handler, const Json& message) {
-    webview->call_page_callback(handler, message);
-}
+void ShellWindow::deliver_event(const EventDelivery& delivery) { webview->deliver_event(delivery); }
 
 }  // namespace korvena::win

@@ -31,8 +31,8 @@ public:
     std::optional<Monitor> monitor() const override;
     PixelSize webview_size() const override;
     PixelPoint webview_position() const override;
-    // The page callback (backend.hpp).
-    void call_page_callback(std::uint64_t handler, const Json& message);
+    // The page's events (backend.hpp).
+    void deliver_event(const EventDelivery& delivery);
 
     const WindowConfig* config;  // the context's record, which outlives every window
     HWND window;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 
 #include "bridge.hpp"
 #include "greet.hpp"
@@ -236,8 +237,10 @@ TEST(Bridge, ComparesTheKeyBeforeReadingTheRestOfAPost) {
             seen = reply ? reply.value().dump() : "error: " + reply.error().message;
         };
         testing::internal::CaptureStderr();
-        if (auto incoming = host.bridge.read(c.post, respond))
-            host.bridge.dispatch(*incoming, {"main", kOrigin}, respond);
+        if (host.bridge.admit(std::string_view(c.post).substr(0, kPostHeadLength), c.post.size(),
+                              respond))
+            if (auto incoming = host.bridge.read(c.post, respond))
+                host.bridge.dispatch(*incoming, {"main", kOrigin}, respond);
         std::string diagnostic = testing::internal::GetCapturedStderr();
         if (diagnostic.find("did not present this run's invoke key") != std::string::npos) {
             EXPECT_FALSE(seen);
@@ -247,16 +250,70 @@ TEST(Bridge, ComparesTheKeyBeforeReadingTheRestOfAPost) {
     }
 }
 
-TEST(Bridge, ReportsDroppedCallsAFewTimesASecondAtMost) {
+TEST(Bridge, AdmitsPostsWithTheKeyUpToTheLimit) {
     Host host;
+    const std::string head = R"({"key":")" + host.key.text() + R"(",)";
+    ASSERT_EQ(head.size(), kPostHeadLength);
+    const std::string refused =
+        " characters is longer than the " + std::to_string(kMaxPostLength) + " that the host reads";
+    struct Case {
+        std::string head;
+        std::size_t length;
+        std::string outcome;  // "admitted", "dropped" or what the page is answered
+    };
+    const Case cases[] = {
+        {head, head.size(), "admitted"},
+        {head, kMaxPostLength, "admitted"},
+        {head, kMaxPostLength + 1,
+         "the call was not read: its post of " + std::to_string(kMaxPostLength + 1) + refused},
+        {head, std::size_t(1) << 40,
+         "the call was not read: its post of " + std::to_string(std::size_t(1) << 40) + refused},
+        // Without the key a post is dropped unanswered, however long it is.
+        {R"({"key":"0000000000wrong00000",)", kMaxPostLength + 1, "dropped"},
+        {head.substr(0, kPostHeadLength - 1), kMaxPostLength, "dropped"},
+        {"", 0, "dropped"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> answer;
+        testing::internal::CaptureStderr();
+        bool admitted = host.bridge.admit(c.head, c.length,
+                                          [&](Reply reply) { answer = reply.error().message; });
+        std::string diagnostic = testing::internal::GetCapturedStderr();
+        std::string outcome = admitted ? "admitted" : answer.value_or("dropped");
+        EXPECT_EQ(outcome, c.outcome) << c.head << " " << c.length;
+        EXPECT_EQ(outcome == "dropped", !diagnostic.empty()) << diagnostic;
+        EXPECT_FALSE(admitted && answer);
+    }
+}
+
+TEST(Bridge, ReportsDroppedCallsAFewTimesASecondAtMostAndCountsEveryOne) {
+    constexpr int kDrops = 10000;
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 10000; ++i)
-        host.bridge.read(R"({"key":"0000000000wrong00000","cmd":"greet"})", [](Reply) {});
+    {
+        Host host;
+        for (int i = 0; i < kDrops; ++i)
+            host.bridge.admit(R"({"key":"0000000000wrong00000",)", 40, [](Reply) {});
+    }
     std::string diagnostic = testing::internal::GetCapturedStderr();
     // Five a second: even a slow run of the loop above gives a handful of lines, not thousands.
-    EXPECT_GE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1);
-    EXPECT_LE(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 50)
-        << diagnostic.substr(0, 400);
+    // Each stands for one drop and those it says were held back before it; the last count is
+    // written when the bridge goes, with the loop that carried its calls.
+    std::istringstream lines(diagnostic);
+    int count = 0;
+    std::uint64_t reported = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        if (line.ends_with("since the last report: they did not present this run's invoke key")) {
+            reported += std::stoull(line);
+        } else if (auto more = line.find(" ("); more != std::string::npos) {
+            reported += 1 + std::stoull(line.substr(more + 2));
+        } else {
+            EXPECT_EQ(line, "a command call was dropped: it did not present this run's invoke key");
+            reported += 1;
+        }
+    }
+    EXPECT_GE(count, 2);
+    EXPECT_LE(count, 50) << diagnostic.substr(0, 400);
+    EXPECT_EQ(reported, std::uint64_t(kDrops)) << diagnostic;
 }
 
 TEST(RateLimit, TakesAFewInEachPeriodAndCountsTheRest) {

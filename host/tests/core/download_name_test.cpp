@@ -53,6 +53,12 @@ TEST(DownloadName, NamesAreMadeSafeToShowAndToStore) {
         {"x\u202Egnp.exe", 0, "xgnp.exe"},
         {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061Cname.png", 0,
          "name.png"},
+        // No separators that break the line, nothing of no width, no blank-looking fillers.
+        {"line\u2028para\u2029.png", 0, "linepara.png"},
+        {"\uFEFFzero\u200Bwidth\u2060.png", 0, "zerowidth.png"},
+        {"report.pdf\u3164\u3164\u3164.exe", 0, "report.pdf.exe"},
+        {"a\u115F\u1160\uFFA0.png", 0, "a.png"},
+        {"\u3164", 0, "download"},
         // Other characters stay; bytes that are no UTF-8 become U+FFFD.
         {"caf\xC3\xA9 \xE2\x80\x94 1.png", 0, "caf\xC3\xA9 \xE2\x80\x94 1.png"},
         {"\xFF.png", 0, "\xEF\xBF\xBD.png"},

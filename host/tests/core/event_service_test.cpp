@@ -9,16 +9,14 @@ namespace {
 
 struct Delivery {
     std::string webview;
-    std::uint64_t handler;
-    Json event;
+    EventDelivery event;
 };
 
 struct EventHost {
     std::vector<Delivery> delivered;
-    EventService events{
-        [this](const std::string& webview, std::uint64_t handler, const Json& event) {
-            delivered.push_back({webview, handler, event});
-        }};
+    EventService events{[this](const std::string& webview, const EventDelivery& event) {
+        delivered.push_back({webview, event});
+    }};
 
     std::string call(std::string_view command, Json args, std::string window = "main") {
         return call_plugin(events, command, std::move(args), std::move(window));
@@ -32,20 +30,25 @@ TEST(EventService, DeliversToListenersOfTheEventUntilTheyGo) {
     EXPECT_EQ(host.call("listen", {{"event", "drawn"}, {"handler", 11}}), "1");
     EXPECT_EQ(host.call("listen", {{"event", "drawn"}, {"handler", 12}}, "second"), "2");
     EXPECT_EQ(host.call("listen", {{"event", "other"}, {"handler", 13}}), "3");
+    EXPECT_EQ(host.call("listen", {{"event", "drawn"}, {"handler", 14}}), "4");
 
+    // One delivery for each web view, its listeners in the order they started listening.
     EXPECT_EQ(host.call("emit", {{"event", "drawn"}, {"payload", {{"strokes", 3}}}}), "null");
     ASSERT_EQ(host.delivered.size(), 2u);
     EXPECT_EQ(host.delivered[0].webview, "main");
-    EXPECT_EQ(host.delivered[0].handler, 11u);
-    EXPECT_EQ(host.delivered[0].event,
-              (Json{{"event", "drawn"}, {"id", 1}, {"payload", {{"strokes", 3}}}}));
+    EXPECT_EQ(host.delivered[0].event.event, "drawn");
+    EXPECT_EQ(host.delivered[0].event.listeners_text(), "[[11,1],[14,4]]");
+    EXPECT_EQ(*host.delivered[0].event.payload, R"({"strokes":3})");
     EXPECT_EQ(host.delivered[1].webview, "second");
+    EXPECT_EQ(host.delivered[1].event.listeners_text(), "[[12,2]]");
+    // Written once for all of them.
+    EXPECT_EQ(host.delivered[0].event.payload, host.delivered[1].event.payload);
 
     host.delivered.clear();
     EXPECT_EQ(host.call("emit_to", {{"target", "second"}, {"event", "drawn"}}), "null");
     ASSERT_EQ(host.delivered.size(), 1u);
-    EXPECT_EQ(host.delivered[0].handler, 12u);
-    EXPECT_EQ(host.delivered[0].event["payload"], nullptr);
+    EXPECT_EQ(host.delivered[0].event.listeners_text(), "[[12,2]]");
+    EXPECT_EQ(*host.delivered[0].event.payload, "null");
 
     // A page removes only its own listeners.
     host.delivered.clear();
@@ -53,7 +56,7 @@ TEST(EventService, DeliversToListenersOfTheEventUntilTheyGo) {
     EXPECT_EQ(host.call("unlisten", {{"event", "drawn"}, {"eventId", 2}}, "second"), "null");
     EXPECT_EQ(host.call("emit", {{"event", "drawn"}}), "null");
     ASSERT_EQ(host.delivered.size(), 1u);
-    EXPECT_EQ(host.delivered[0].handler, 11u);
+    EXPECT_EQ(host.delivered[0].event.listeners_text(), "[[11,1],[14,4]]");
 
     host.delivered.clear();
     host.events.forget_page("main");

@@ -27,6 +27,16 @@ foreach(window_case opens_serves_and_closes no_display downloads_never_replace
   set_tests_properties(window.${window_case} PROPERTIES TIMEOUT 120)
 endforeach()
 
+# Closing under a window manager whose accessibility bridge announces a bus, without a session
+# bus.
+add_test(NAME window.closes_without_a_session_bus
+  COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+          ${CMAKE_CURRENT_SOURCE_DIR}/gtk/window/with_window_manager.sh xfwm4-accessible
+          ${CMAKE_CURRENT_SOURCE_DIR}/gtk/window/window_test.sh closes_without_a_session_bus
+          $<TARGET_FILE:korvena> $<TARGET_FILE:test_shell> $<TARGET_FILE:wm_delete>
+          ${CMAKE_CURRENT_SOURCE_DIR}/gtk/window/pages)
+set_tests_properties(window.closes_without_a_session_bus PROPERTIES TIMEOUT 120)
+
 # Tests inside the real shell: its window and web view under a virtual X server.
 add_library(shell_harness STATIC gtk/shell_harness.cpp)
 target_link_libraries(shell_harness PUBLIC korvena_startup shell_loop GTest::gtest)

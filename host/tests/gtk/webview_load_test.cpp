@@ -21,6 +21,27 @@ namespace {
 constexpr const char* kGreeting = "! This greeting came from korvena's native host!";
 constexpr int kTenMebibytes = 10 << 20;
 
+// The host's peak memory and its main loop's longest stall over one load, from the holder's
+// start on.
+class PeakWatch {
+public:
+    PeakWatch() : start_(memory_of(getpid())) { reset_peak_of_this_process(); }
+
+    // Prints the figures for the load `what` and returns how far the peak rose above the
+    // start, in MiB.
+    double report(const std::string& what) const {
+        const double stall = loop_.longest_stall_ms();
+        const Memory now = memory_of(getpid());
+        std::cout << "figure: " << what << ": peak RSS " << now.peak_rss << " MiB from "
+                  << start_.rss << " MiB, the main loop stalled " << stall << " ms at most\n";
+        return now.peak_rss - start_.rss;
+    }
+
+private:
+    Memory start_;
+    LoopWatch loop_;
+};
+
 // A vardict of named texts, the way page functions take their arguments here.
 GVariant* texts(std::initializer_list<std::pair<const char*, std::string>> named) {
     GVariantBuilder builder;
@@ -299,6 +320,90 @@ TEST_F(HostUnderLoad, CallsWithAWrongKeyNeverSettle) {
     EXPECT_EQ(page, (json{{"settled", 0},
                           {"raw", "undefined"},
                           {"answered", std::string("Hello, y") + kGreeting}}));
+}
+
+TEST_F(HostUnderLoad, LargePostsWithAWrongKeyAreDroppedUnread) {
+    // Thirty-two posts of 32 MiB at once with a wrong key, as a frame without the key could post
+    // them. WebKit holds each a while on its own before and after the host sees it, until its
+    // garbage collector gets to them: about a quarter of all of them at the peak, measured
+    // here. With a copy of its own of each post the host held three quarters or more.
+    constexpr int kPosts = 32;
+    constexpr int kPostMebibytes = 32;
+    PeakWatch load;
+    json page = page_value(
+        std::string(kPostByHand) + R"js(
+        const name = "x".repeat(Number(mebibytes) * 1048576);
+        const replies = await Promise.all(Array.from({ length: Number(posts) }, () =>
+            postByHand("greet", "0000000000wrong00000", { name })));
+        return replies.every((reply) => reply === undefined);)js",
+        texts({{"posts", std::to_string(kPosts)}, {"mebibytes", std::to_string(kPostMebibytes)}}),
+        120s);
+    const double growth = load.report(std::to_string(kPosts) + " posts of " +
+                                      std::to_string(kPostMebibytes) + " MiB with a wrong key");
+    EXPECT_EQ(page, true);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
+#endif
+    EXPECT_LT(growth, kPosts * kPostMebibytes / 2);
+}
+
+TEST_F(HostUnderLoad, APostLongerThanTheLimitIsRefusedUnread) {
+    // Posted by hand with the right key: the shell's script would take seconds over a text this
+    // long before posting it.
+    json page = page_value(std::string(kPostByHand) + R"js(
+        return JSON.parse(await postByHand("greet", key, { name: "x".repeat(Number(limit)) }));)js",
+                           texts({{"key", app().builder().invoke_key.text()},
+                                  {"limit", std::to_string(korvena::kMaxPostLength)}}),
+                           60s);
+    // The post is the name with the key, the command and the JSON around them.
+    const std::size_t length = korvena::kMaxPostLength + 63;
+    EXPECT_EQ(
+        page,
+        (json{{"error", "the call was not read: its post of " + std::to_string(length) +
+                            " characters is longer than the " +
+                            std::to_string(korvena::kMaxPostLength) + " that the host reads"}}));
+}
+
+TEST_F(HostUnderLoad, OneEventForManyListenersIsSerialisedOnce) {
+    // An event of 8 MiB emitted once to a hundred listeners of the page, the first of which
+    // throws. The host writes its text once for all of them: the post, its parse, that text and
+    // WebKit's copies of them come to about eleven times the payload at the peak, measured
+    // here. A text for each listener took the host past a gibibyte and stalled its loop for
+    // seconds.
+    constexpr int kListeners = 100;
+    constexpr int kPayloadMebibytes = 8;
+    PeakWatch load;
+    json page = page_value(R"js(
+        const { event } = window.__KORVENA__;
+        const payload = "x".repeat(Number(mebibytes) * 1048576);
+        const heard = [];
+        let allHeard;
+        const done = new Promise((resolve) => { allHeard = resolve; });
+        const unlisten = await Promise.all(Array.from({ length: Number(listeners) }, (_, i) =>
+            event.listen("big", (message) => {
+                heard.push({ i, id: message.id, event: message.event, exact: message.payload === payload });
+                if (heard.length === Number(listeners)) allHeard();
+                if (i === 0) throw new Error("a listener that fails");
+            })));
+        await event.emit("big", payload);
+        await done;
+        await Promise.all(unlisten.map((stop) => stop()));
+        heard.sort((a, b) => a.i - b.i);
+        return {
+            exact: heard.every((h) => h.exact && h.event === "big"),
+            ids: new Set(heard.map((h) => h.id)).size,
+            count: heard.length,
+        };)js",
+                           texts({{"listeners", std::to_string(kListeners)},
+                                  {"mebibytes", std::to_string(kPayloadMebibytes)}}),
+                           120s);
+    const double growth = load.report("one event of " + std::to_string(kPayloadMebibytes) +
+                                      " MiB to " + std::to_string(kListeners) + " listeners");
+    EXPECT_EQ(page, (json{{"exact", true}, {"ids", kListeners}, {"count", kListeners}}));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
+#endif
+    EXPECT_LT(growth, 16 * kPayloadMebibytes);
 }
 
 }  // namespace

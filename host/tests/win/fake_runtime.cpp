@@ -1,20 +1,20 @@
 // A stand-in for the web-view runtime's DLL, for tests of the real korvena.exe under Wine. It
-// exports the runtime's environment-creation entry and makes environment, controller and web
-// view objects that write every call korvena makes to calls.txt in the folder named by
+// exports the runtime's environment-creation entry and makes environment, controller and web view
+// objects that write every call korvena makes to calls.txt in the folder named by
 // KORVENA_FAKE_RUNTIME_DIR, and the folder it was loaded from to runtime.txt. Once the page is
-// loaded it plays the page's side from the tables the test puts in that folder: requests.txt
-// (one URI a line) for the application origin, and posts.txt (source URI, a tab, the message;
-// {KEY} stands for the invoke key that the shell's script received) for the bridge. Two messages
-// are no posts: {NEW-DOCUMENT} is the page loading a new document in its place, and
-// {PROCESS-FAILED kind} is the runtime reporting that one of its processes failed (the kind as
-// the runtime numbers it: 0 its browser process, 1 the page's renderer, 2 a renderer that hangs),
-// after which the posts go on in the document that korvena loads next, by a reload or in a web
-// view made anew (for any other kind, in the same document). Once every post is played it
+// loaded it plays the page's side from the tables the test puts in that folder: requests.txt (one
+// URI a line) for the application origin, and posts.txt (source URI, a tab, the message; {KEY}
+// stands for the invoke key that the shell's script received, {X*N} for N times "x") for the
+// bridge. Two messages are no posts: {NEW-DOCUMENT} is the page loading a new document in its
+// place, and {PROCESS-FAILED kind} is the runtime reporting that one of its processes failed (the
+// kind as the runtime numbers it: 0 its browser process, 1 the page's renderer, 2 a renderer that
+// hangs), after which the posts go on in the document that korvena loads next, by a reload or in a
+// web view made anew (for any other kind, in the same document). Once every post is played it
 // minimizes, restores, moves and activates the window, asks for a new window, resizes the window
 // and closes it when every post is answered. The host's events for the page's callbacks are
-// recorded and answer no post. Each document loaded and each process failure is recorded with
-// the milliseconds since the runtime was loaded, for the tests of korvena's delays. Callbacks
-// come later on korvena's own message loop, as the runtime's do.
+// recorded and answer no post. Each document loaded and each process failure is recorded with the
+// milliseconds since the runtime was loaded, for the tests of korvena's delays. Callbacks come
+// later on korvena's own message loop, as the runtime's do.
 //
 // KORVENA_FAKE_RUNTIME_FAIL=step[:result[:times]] makes a step of the creation ("environment" or
 // "controller") fail with a result code (E_FAIL for the environment, E_ABORT for the controller
@@ -482,10 +482,12 @@ private:
             request_resources();
             g_page.posts = read_lines(L"posts.txt");
             // Every numbered post is answered once: with its reply, or its number alone when
-            // the host drops it. Some answers come later, from the host's worker threads.
+            // the host drops it. Some answers come later, from the host's worker threads. A
+            // number is at most 16 characters, as the shell's script makes them.
             for (const std::string& line : g_page.posts) {
                 std::string message = line.substr(line.find('\t') + 1);
-                if (!message.starts_with("{") && message.find(' ') != std::string::npos)
+                if (!message.starts_with("{") &&
+                    message.substr(0, 17).find(' ') != std::string::npos)
                     ++g_page.replies_due;
             }
         }
@@ -495,6 +497,11 @@ private:
             std::string message = line.substr(tab + 1);
             if (size_t at = message.find("{KEY}"); at != std::string::npos)
                 message.replace(at, 5, key_);
+            if (size_t at = message.find("{X*"); at != std::string::npos) {
+                size_t end = message.find('}', at);
+                message.replace(at, end + 1 - at,
+                                std::string(std::stoul(message.substr(at + 3, end - at - 3)), 'x'));
+            }
             source_ = widen(line.substr(0, tab));
             if (message == "{NEW-DOCUMENT}") {
                 record("new document " + line.substr(0, tab));

@@ -137,4 +137,12 @@ for row in "${folder_cases[@]}"; do
     [[ -n $expected && $answer == "$expected" ]] || fail "answer '$answer', want '$expected'"
 done
 
+# The replies of the shell's tasks come back on the main thread, and only there is a task let
+# go, also while every post to its message queue fails; a few tasks run at once, the others
+# wait their turn.
+case=tasks_with_a_full_queue
+answer=$(ask tasks_with_a_full_queue)
+[[ $answer =~ ^"20 replies, 20 on the main thread, 20 released there, at most "[1-4]" at once"$ ]] ||
+    fail "answer '$answer'"
+
 finish "Windows system calls"

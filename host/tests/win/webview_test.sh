@@ -62,6 +62,10 @@ posts=(
     "$origin/${tab}7 not a call -> 7"
     "$origin/${tab}8 {\"key\":\"{KEY}\",\"cmd\":5} -> 8 {\"error\":\"the post is not a command call\"}"
     "$origin/${tab}no-number -> "
+    "$origin/${tab}12345678901234567 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"x\"}} -> "
+    # Longer than the host reads: refused unread with the right key, dropped with a wrong one.
+    "$origin/${tab}36 {\"key\":\"{KEY}\",\"cmd\":\"greet\",\"args\":{\"name\":\"{X*67108864}\"}} -> 36 {\"error\":\"the call was not read: its post of 67108927 characters is longer than the 67108864 that the host reads\"}"
+    "$origin/${tab}37 {\"key\":\"0000000000wrong00000\",\"cmd\":\"greet\",\"args\":{\"name\":\"{X*67108864}\"}} -> 37"
     "$origin/${tab}12 {\"key\":\"{KEY}\",\"cmd\":\"plugin:path|join\",\"args\":{\"paths\":[\"a\",\"b\"]}} -> 12 {\"ok\":\"a\\\\b\"}"
     "$origin/${tab}10 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"https://example.com/korvena?page=1\"}} -> 10 {\"ok\":null}"
     "$origin/${tab}11 {\"key\":\"{KEY}\",\"cmd\":\"plugin:opener|open_url\",\"args\":{\"url\":\"file:///C:/windows\"}} -> 11 {\"error\":\"Not allowed to open url file:///C:/windows\"}"
@@ -216,7 +220,7 @@ done
 case=events
 # The first listener heard the first emit only: its page was replaced before the second.
 mapfile -t events < <(calls | grep '^event ')
-want=('event 77 {"event":"ping","id":1,"payload":{"n":1}}' 'event 78 {"event":"ping","id":2,"payload":{"n":2}}')
+want=('event ping [[77,1]] {"n":1}' 'event ping [[78,2]] {"n":2}')
 [[ ${events[*]} == "${want[*]}" ]] || fail "events: ${events[*]}, want ${want[*]}"
 
 case=opener

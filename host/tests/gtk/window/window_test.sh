@@ -177,19 +177,31 @@ downloads_fall_back_to_a_private_folder)
     done
     ;;
 downloads_only_from_the_app_origin)
-    # The window is sent to another origin, whose page starts a download: it is refused with
-    # one line, and nothing is saved.
+    # Every document saves a picture named after where it is: {top, frame} x {the application's
+    # origin, another}. Only the app's own documents in the app's page are saved; each other
+    # download is refused with one line.
     set_download_folder "$HOME/Downloads"
-    "$test_shell" "$pages/foreign" 2>"$work/stderr" & pid=$!
+    refusals() { grep -c '^a download was refused: ' "$work/stderr"; }
+    wait_for_refusals() {
+        for _ in $(seq 1 80); do
+            [[ $(refusals) -ge $1 ]] && return
+            sleep 0.25
+        done
+    }
+    # The app's page on top, framing a document of its own origin and one of another.
+    "$test_shell" "$pages/frames" 2>"$work/stderr" & pid=$!
     wait_for_window
-    for _ in $(seq 1 80); do
-        grep -q '^a download was refused: ' "$work/stderr" && break
-        sleep 0.25
-    done
+    wait_for_files "$downloads/top-localhost.png" "$downloads/frame-localhost.png"
+    wait_for_refusals 1
     close_and_expect_status 0
-    refusals=$(grep -c '^a download was refused: ' "$work/stderr")
-    [[ $refusals -eq 1 ]] || fail "$refusals refusals reported, expected 1: $(cat "$work/stderr")"
-    [[ -z $(ls -A "$downloads" 2>/dev/null) ]] || fail "saved: $(ls -A "$downloads")"
+    # The window sent to another origin, which frames a document of the app's origin.
+    "$test_shell" "$pages/foreign" 2>>"$work/stderr" & pid=$!
+    wait_for_window
+    wait_for_refusals 3
+    close_and_expect_status 0
+    [[ $(refusals) -eq 3 ]] || fail "$(refusals) refusals reported, expected 3: $(cat "$work/stderr")"
+    saved=$(ls -A "$downloads" | tr '\n' ' ')
+    [[ $saved == "frame-localhost.png top-localhost.png " ]] || fail "saved: $saved"
     ;;
 closes_with_opener_calls_running)
     # The page hands a link and a folder to the system; both wait for a session bus that
@@ -216,6 +228,38 @@ closes_with_opener_calls_running)
     wait "$pid"; status=$?
     pid=
     [[ $status -eq 0 ]] || fail "exit status $status, expected 0: $(cat "$work/stderr")"
+    ;;
+closes_without_a_session_bus)
+    # Run under with_window_manager.sh xfwm4-accessible: the root window announces the window
+    # manager's accessibility bus, then one that accepts connections and never answers. Without
+    # a session bus, GTK's accessibility crashed on closing the window with the first and never
+    # let the window close with the second: the program turns it off, says so in one line, and
+    # closes normally. With a session bus it is left on.
+    mkdir -p "$work/bus"
+    touch "$work/bus/stall"
+    python3 "$(dirname "$0")/slow_bus.py" "$work/bus/socket" "$work/bus" & bus_pid=$!
+    for _ in $(seq 1 40); do [[ -S $work/bus/socket ]] && break; sleep 0.1; done
+    announced=$(xprop -root AT_SPI_BUS)
+    [[ $announced == *unix:* ]] || fail "no accessibility bus is announced: $announced"
+    mapfile -t session < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    trap 'kill "${session[1]}"; cleanup' EXIT
+    for run in announced silent session; do
+        [[ $run == silent ]] && xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "unix:path=$work/bus/socket"
+        bus_address=
+        [[ $run == session ]] && bus_address=${session[0]}
+        env -u GTK_A11Y DBUS_SESSION_BUS_ADDRESS=$bus_address "$korvena" 2>"$work/stderr" & pid=$!
+        wait_for_window
+        wait_for_page
+        "$wm_delete" "$window"
+        for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+        kill -0 "$pid" 2>/dev/null && fail "$run: the window did not close"
+        wait "$pid"; status=$?
+        pid=
+        [[ $status -eq 0 ]] || fail "$run: exit status $status, expected 0: $(cat "$work/stderr")"
+        off=$(grep -c '^accessibility is off: no session bus could be reached' "$work/stderr")
+        [[ $run == session ]] && want=0 || want=1
+        [[ $off -eq $want ]] || fail "$run: $off lines on accessibility, expected $want: $(cat "$work/stderr")"
+    done
     ;;
 downloads_create_missing_folder)
     set_download_folder "$HOME/not/yet/Downloads"
