@@ -12,7 +12,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev clang-16 libclang-rt-16-dev clang-format clang-tidy-16
   xvfb xauth xdotool x11-utils libx11-dev libxtst-dev libxdamage-dev imagemagick python3
-  openbox xfwm4 dbus-daemon
+  openbox xfwm4 dbus-daemon at-spi2-core
   chromium
   dpkg-dev desktop-file-utils appstream binutils-mingw-w64-x86-64 icoutils cpp
   g++-mingw-w64-x86-64-posix wine wine64 wixl msitools
