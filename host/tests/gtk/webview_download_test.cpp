@@ -91,6 +91,12 @@ int main(int argc, char** argv) {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         g_setenv(name, home.c_str(), TRUE);
     int status = run_tests_in_shell();
-    fs::remove_all(home);
+    // WebKit's helper processes can still be writing their caches under the home folder as
+    // the shell ends; what they leave in a temporary folder is not the test's result.
+    std::error_code ignored;
+    for (int attempt = 0; attempt < 5 && fs::exists(home, ignored); ++attempt) {
+        if (attempt > 0) g_usleep(200'000);
+        fs::remove_all(home, ignored);
+    }
     return status;
 }
