@@ -340,18 +340,41 @@ async function openPage(browser, origin, file, size) {
   });
   const page = await context.newPage();
   await page.addInitScript(probe);
+  await page.addInitScript(scriptTimer);
   await page.goto(`${origin}/${file}`);
   return { context, page, cdp: await context.newCDPSession(page) };
 }
 
+// The page's own script for each movement with a button held, in
+// benchScript: from the probe's capturing listener to a bubbling one on
+// window, which runs after the page's listeners on the canvas. The canvas
+// paints what it was told to draw with the next frame, so this is the work a
+// page does per movement beside the picture itself.
+const scriptTimer = () => {
+  window.benchScript = [];
+  let start = 0;
+  window.addEventListener('mousemove', () => (start = performance.now()), true);
+  window.addEventListener('DOMContentLoaded', () =>
+    window.addEventListener('mousemove', (e) => {
+      if (e.buttons) window.benchScript.push(performance.now() - start);
+    }),
+  );
+};
+const takeScript = (page) => page.evaluate(() => window.benchScript.splice(0));
+
 // The costliest stroke step (36 sectors, glow 30, width 20, set up by the
-// caller): each movement of a short stroke until the frame after it has ended.
+// caller): each movement of a short stroke until the frame after it has ended,
+// and the page's script for each.
 async function timeStep36(page, cdp, size) {
   await takeMarks(page, 'mousemove');
+  await takeScript(page);
   const path = strokePath(60, size.width, size.height).slice(0, 12);
   await cdpDrag(cdp, path, 60);
   const moves = await takeMarks(page, 'mousemove');
-  return median(moves.slice(2).map((m) => m.end - m.start));
+  return {
+    step: median(moves.slice(2).map((m) => m.end - m.start)),
+    script: median((await takeScript(page)).slice(1)),
+  };
 }
 
 // The floor page's figures for the metrics it can show.
@@ -361,11 +384,16 @@ async function measureFloor(browser, origin, size) {
   const result = await timeStrokes(page, cdp, size);
   // A plain line per movement: the least a stroke step can take.
   result.step36_ms = median((await takeMarks(page, 'mousemove')).map((m) => m.end - m.start));
+  result.step36_script_ms = median(await takeScript(page));
   // The same picture as the costliest step, drawn by the bare page: what
   // that picture takes here whatever draws it.
   await page.evaluate(() => (window.floorStroke = { sectors: 36, width: 20, glow: 30, rainbow: false }));
   await pause(1500);
-  result.step36_picture_ms = await timeStep36(page, cdp, size);
+  ({ step: result.step36_picture_ms, script: result.step36_script_picture_ms } = await timeStep36(
+    page,
+    cdp,
+    size,
+  ));
   await page.evaluate(() => (window.floorStroke = null));
   result.resize_ms = await timeSizings(page, size, [0.04, 0.04]);
   await context.close();
@@ -455,7 +483,7 @@ async function measure(browser, browserCdp, origin, file, size) {
   if (!(await page.isChecked('#glowToggle'))) await clickToggle(page, 'glowToggle');
   await setSlider(page, 'glowStrength', 30);
   await closePanel(page);
-  result.step36_ms = await timeStep36(page, cdp, size);
+  ({ step: result.step36_ms, script: result.step36_script_ms } = await timeStep36(page, cdp, size));
 
   await context.close();
   return result;
@@ -470,6 +498,7 @@ const metrics = [
   'export_block_ms',
   'snapshots_mb',
   'step36_ms',
+  'step36_script_ms',
 ];
 const sizes = [
   { name: '1920x1080@2', width: 1920, height: 1080, dpr: 2 },
