@@ -34,7 +34,8 @@ export function withBodies(html, bodies) {
 // What this machine takes at least for the same events at the same size:
 // two canvases that are sized to the window on every resize event, a line
 // across the lower one and a spot painted where the marker stroke lies on
-// the upper one, and one plain line for each movement of a press. Where a goal is below these figures, no page can meet
+// the upper one, nothing at a press, and one plain line for each movement
+// of a press. Where a goal is below these figures, no page can meet
 // it here.
 //
 // With window.floorStroke = { sectors, width, glow, rainbow } set, each
@@ -100,11 +101,11 @@ export const floorPage = `<!DOCTYPE html>
     }
     drawing.restore();
   }
-  drawingCanvas.addEventListener('mousedown', (e) => {
-    last = [e.clientX, e.clientY];
-    const dpr = window.devicePixelRatio || 1;
-    drawing.fillRect(e.clientX * dpr - 2, e.clientY * dpr - 2, 4, 4);
-  });
+  // A press only records where the stroke begins, as the drawing page, which
+  // draws nothing before the first movement. In WebKit a press that paints
+  // gets its frame at once instead of at the next tick of the frame clock:
+  // a frame the drawing page has nothing to show in.
+  drawingCanvas.addEventListener('mousedown', (e) => (last = [e.clientX, e.clientY]));
   drawingCanvas.addEventListener('mousemove', (e) => {
     if (!last) return;
     const dpr = window.devicePixelRatio || 1;
