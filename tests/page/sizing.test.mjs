@@ -144,3 +144,56 @@ test('a window without width or height holds the drawing until it has a size aga
     await waitForPaint(frame, [[100, 75]]);
   }
 });
+
+// At a device pixel ratio of 2 the drawing is held in several strips, and a
+// stroke across their border shows a seam wherever they are stretched apart.
+// Every sizing of a series, however its picture is put together, shows the
+// picture from before the series stretched as one image, exactly.
+test('each sizing of a series stretches the picture from before it as one image, without seams', async () => {
+  const page = await openPage(env, { deviceScaleFactor: 2 });
+  await page.evaluate(() => {
+    const original = document.getElementById('drawingCanvas');
+    window.expectStretched = () => {
+      const stretched = new OffscreenCanvas(original.width, original.height);
+      stretched.getContext('2d').drawImage(window.before, 0, 0, original.width, original.height);
+      return stretched;
+    };
+  });
+  // Horizontal and slanted strokes over the strips' border (row 328 of 600).
+  for (const y of [150, 160, 164, 170])
+    await drag(page, [
+      [60, y],
+      [140, y + 6],
+      [200, y - 4],
+    ]);
+  await waitForPaint(page, [[140, 166]]);
+  await page.evaluate(() => {
+    const canvas = document.getElementById('drawingCanvas');
+    window.before = new OffscreenCanvas(canvas.width, canvas.height);
+    window.before.getContext('2d').drawImage(canvas, 0, 0);
+  });
+  for (const [width, height] of [
+    [300, 260],
+    [350, 280],
+    [380, 200],
+    [400, 300],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(
+      (width) => document.getElementById('drawingCanvas').width === width * 2,
+      width,
+    );
+    const differing = await page.evaluate(() => {
+      const canvas = document.getElementById('drawingCanvas');
+      const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const expected = window
+        .expectStretched()
+        .getContext('2d')
+        .getImageData(0, 0, canvas.width, canvas.height).data;
+      let count = 0;
+      for (let i = 0; i < shown.length; i++) if (shown[i] !== expected[i]) count++;
+      return count;
+    });
+    assert.equal(differing, 0, `${width} × ${height}`);
+  }
+});
