@@ -339,6 +339,56 @@ test('a stroke during the restoring lands on the restored picture', async () => 
   await page.context().close();
 });
 
+// Holds back every job the page gives its PNG workers while workerJobs.holding
+// is set, until the test sends them on.
+function holdWorkerJobs() {
+  const post = Worker.prototype.postMessage;
+  window.workerJobs = { holding: false, held: [] };
+  Worker.prototype.postMessage = function (...message) {
+    if (!window.workerJobs.holding) return post.apply(this, message);
+    window.workerJobs.held.push(() => post.apply(this, message));
+  };
+}
+
+// The workers have the strips of the picture on screen while they encode it
+// for the host; a sizing then must not wait for them with an empty canvas, but
+// carry the picture across at once, as it does when they are idle. The host
+// gets the third picture in the end either way.
+test('a sizing while the picture on screen is encoded for the host carries it at once', async () => {
+  const carried = [];
+  for (const hold of [false, true]) {
+    const host = standInHost();
+    const page = await openWithHost(host, { initScript: holdWorkerJobs });
+    for (const points of [strokeA, strokeB]) {
+      await drag(page, points);
+      await host.handedOver(page);
+    }
+    // Nothing else is left to encode: the next job is the host's copy of the
+    // next picture, once it has rested.
+    await page.evaluate((holding) => (window.workerJobs.holding = holding), hold);
+    await drag(page, ring);
+    if (hold) await page.waitForFunction(() => window.workerJobs.held.length > 0);
+    else await host.handedOver(page);
+    await page.setViewportSize({ width: 520, height: 330 });
+    await page.waitForFunction(() => document.getElementById('drawingCanvas').width === 520);
+    const shown = await picture(page);
+    carried.push(shown);
+    await page.evaluate(() => {
+      window.workerJobs.holding = false;
+      for (const send of window.workerJobs.held.splice(0)) send();
+    });
+    for (const until = Date.now() + 30_000; host.id < 3;) {
+      assert.ok(Date.now() < until, `held ${hold}: the host got ${host.id} pictures`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    await reload(page);
+    await expectPicture(page, shown, `held ${hold}: reloaded`);
+    assert.deepEqual(page.consoleErrors, []);
+    await page.context().close();
+  }
+  assert.equal(carried[1], carried[0], 'the picture right after the sizing');
+});
+
 // A PNG whose rows use each of the five filters in turn, of opaque pixels (which a canvas gives
 // back exactly), at the window's size: the picture the page restores is these pixels.
 function pngWithEveryFilter(width, height) {
