@@ -537,9 +537,9 @@ private:
         {
             shell_harness::LoopWatch host_loop;
             page(std::string(shell_harness::kFetchKeptPng) + R"(
-              for (let offset = 0; offset < bytes.length; offset += 96 << 10)
+              for (let offset = 0; offset < bytes.length; offset += 192 << 10)
                 await invoke('plugin:recovery|keep', { size: bytes.length, offset,
-                  part: bytes.subarray(offset, offset + (96 << 10)).toBase64() });)");
+                  part: bytes.subarray(offset, offset + (192 << 10)).toBase64() });)");
             ours_["hand_over_host_gap_ms"].push_back(host_loop.longest_stall_ms());
         }
         shell_harness::LoopWatch host_loop;
