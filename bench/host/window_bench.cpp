@@ -212,6 +212,42 @@ private:
     std::thread watcher_;
 };
 
+// The sizes GTK gave the web view and when: the window's frame clock's layout phase, in which
+// the window allocates its children (this handler runs after the window's own). A window
+// resized on the X server keeps its old size until the clock's next tick, and once a key has
+// been pressed in the window that clock ticks every frame (traced on the floor page: no tick
+// in the seconds before a press of Shift, 60 a second for seconds after it). So a send waits
+// from nothing to a whole frame there, by where in the frame it falls, which the benchmark's
+// steps before it decide, not the page: in one run at 800 x 600, the drawing page's sends fell
+// just after a tick and waited 15-17 ms in five resizes of six, the floor's just before one
+// and waited 1-2 ms in all six, while from the layout on both had the picture back within
+// 4 ms.
+class ViewSizes {
+public:
+    explicit ViewSizes(GtkWidget* view) : view_(view) {
+        g_signal_connect(
+            gtk_widget_get_frame_clock(GTK_WIDGET(main_window())), "layout",
+            G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                auto* self = static_cast<ViewSizes*>(data);
+                self->laid_out_.push_back({epoch_ms(), gtk_widget_get_width(self->view_),
+                                           gtk_widget_get_height(self->view_)});
+            }),
+            this);
+    }
+
+    // The first time after `from` at which the view had the given size, or `from` if it never
+    // did.
+    double reached(double from, long width, long height) const {
+        for (const auto& [at, w, h] : laid_out_)
+            if (at > from && w == width && h == height) return at;
+        return from;
+    }
+
+private:
+    GtkWidget* view_;
+    std::vector<std::tuple<double, int, int>> laid_out_;
+};
+
 // A stroke through page points, one movement every `spacing` ms; gives the press and the
 // release.
 std::pair<double, double> stroke(const std::vector<std::pair<double, double>>& points,
@@ -388,6 +424,7 @@ private:
     void set_up_view() {
         WebKitWebView* view = main_view();
         screen_.emplace(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(main_window()))));
+        view_sizes_.emplace(GTK_WIDGET(view));
         g_signal_connect(
             view, "web-process-terminated",
             G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
@@ -594,15 +631,19 @@ private:
         })[0];
     }
 
-    // The window shrinks and grows back, as a window manager does it; each time until the
-    // marker is back on a canvas of the new size.
-    void time_resizes(std::vector<double>& into, double width, double height) {
+    // The window shrinks and grows back, as a window manager does it; each time from when GTK
+    // gave the web view the new size until the marker is back on a canvas of that size, and
+    // apart the wait from the send until GTK did (see ViewSizes).
+    void time_resizes(Figures& into, double width, double height) {
         for (auto [w, h] : {std::pair{std::lround(width * 0.8), std::lround(height * 0.85)},
                             std::pair{std::lround(width), std::lround(height)}}) {
             pause_ms(500);
             page(watch_pixel(0.04, 0.04, true, double(w)));
             double sent = resize_window(w, h);
-            into.push_back(await_seen() - sent);
+            double seen = await_seen();
+            double sized = view_sizes_->reached(sent, w, h);
+            into["resize_ms"].push_back(seen - sized);
+            into["resize_wait_ms"].push_back(sized - sent);
         }
     }
 
@@ -643,7 +684,7 @@ private:
         marker_stroke(width, height);
         ours_["undo_ms"].push_back(time_undo(width));
         marker_stroke(width, height);
-        time_resizes(ours_["resize_ms"], width, height);
+        time_resizes(ours_, width, height);
         ours_["export_ms"].push_back(time_export());
         time_bursts(width, height);
     }
@@ -733,7 +774,7 @@ private:
             time_stroke(picture_floor_, kind.name, 40 + r);
         }
         page("window.floorStroke = null;");
-        time_resizes(floor_["resize_ms"], width, height);
+        time_resizes(floor_, width, height);
     }
 
     // A long session at one sitting: short plain strokes at places all over the window, two
@@ -778,20 +819,35 @@ private:
     }
 
     void report() {
-        static const char* metrics[] = {"plain_frames",       "plain_gap_ms",
-                                        "plain_shown",        "plain_shown_gap_ms",
-                                        "plain_moves",        "glow_frames",
-                                        "glow_gap_ms",        "glow_shown",
-                                        "glow_shown_gap_ms",  "glow_moves",
-                                        "heavy_frames",       "heavy_gap_ms",
-                                        "heavy_shown",        "heavy_shown_gap_ms",
-                                        "heavy_moves",        "press_ms",
-                                        "plain_end_block_ms", "glow_end_block_ms",
-                                        "heavy_end_block_ms", "undo_ms",
-                                        "resize_ms",          "export_ms",
-                                        "undo_burst_ms",      "redo_burst_ms",
-                                        "kept_bytes",         "hand_over_host_gap_ms",
-                                        "fetch_host_gap_ms",  "reload_ms"};
+        static const char* metrics[] = {"plain_frames",
+                                        "plain_gap_ms",
+                                        "plain_shown",
+                                        "plain_shown_gap_ms",
+                                        "plain_moves",
+                                        "glow_frames",
+                                        "glow_gap_ms",
+                                        "glow_shown",
+                                        "glow_shown_gap_ms",
+                                        "glow_moves",
+                                        "heavy_frames",
+                                        "heavy_gap_ms",
+                                        "heavy_shown",
+                                        "heavy_shown_gap_ms",
+                                        "heavy_moves",
+                                        "press_ms",
+                                        "plain_end_block_ms",
+                                        "glow_end_block_ms",
+                                        "heavy_end_block_ms",
+                                        "undo_ms",
+                                        "resize_ms",
+                                        "resize_wait_ms",
+                                        "export_ms",
+                                        "undo_burst_ms",
+                                        "redo_burst_ms",
+                                        "kept_bytes",
+                                        "hand_over_host_gap_ms",
+                                        "fetch_host_gap_ms",
+                                        "reload_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");
@@ -857,6 +913,7 @@ private:
 
     Options options_;
     std::optional<ScreenUpdates> screen_;
+    std::optional<ViewSizes> view_sizes_;
     Figures ours_, floor_, picture_floor_;
     std::vector<double> walk_web_, walk_tree_;
     int bursts_ = 0, bursts_off_ = 0;
