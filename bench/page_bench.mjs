@@ -210,9 +210,13 @@ const takeMarks = (page, type) =>
 // Waits until the Drawing canvas has paint (or none) at a point given as a
 // fraction of the window, and answers when that was seen, in page time.
 // With a width, only a canvas already sized for that window width counts.
-function waitForPixel(page, [fx, fy], painted, width = null) {
+// With onScreen, it answers when the frame that shows it has ended instead:
+// the first look runs as a task of its own, before or after the next frame as
+// it happens, and one before it reads the canvas's pixels ahead of that
+// frame's painting, which then goes uncounted.
+function waitForPixel(page, [fx, fy], painted, width = null, onScreen = false) {
   return page.evaluate(
-    ([fx, fy, painted, width]) =>
+    ([fx, fy, painted, width, onScreen]) =>
       new Promise((resolve, reject) => {
         setTimeout(
           () =>
@@ -221,17 +225,26 @@ function waitForPixel(page, [fx, fy], painted, width = null) {
         );
         const canvas = document.getElementById('drawingCanvas');
         const ctx = canvas.getContext('2d');
-        const look = () => {
+        // Called by a frame, look has its time; the frame that shows what it
+        // found is then that one, else the next.
+        const look = (frameTime) => {
           const x = Math.floor(fx * canvas.width);
           const y = Math.floor(fy * canvas.height);
           const sized = width === null || canvas.style.width === `${width}px`;
-          if (sized && canvas.width > 0 && ctx.getImageData(x, y, 1, 1).data[3] > 0 === painted)
-            resolve(performance.now());
-          else requestAnimationFrame(look);
+          if (!(sized && canvas.width > 0 && ctx.getImageData(x, y, 1, 1).data[3] > 0 === painted))
+            requestAnimationFrame(look);
+          else if (!onScreen) resolve(performance.now());
+          else {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve(performance.now());
+            const afterFrame = () => channel.port2.postMessage(0);
+            if (frameTime === undefined) requestAnimationFrame(afterFrame);
+            else afterFrame();
+          }
         };
         look();
       }),
-    [fx, fy, painted, width],
+    [fx, fy, painted, width, onScreen],
   );
 }
 
@@ -280,8 +293,12 @@ async function timeStrokes(page, cdp, size) {
   return { stroke_start_ms: median(starts), stroke_gap_ms: median(gaps) };
 }
 
-// Each resize event until the marker is back on a canvas of the new size,
-// over a series that shrinks the window and gives it back.
+// Each resize event until the end of the frame that shows the marker back on
+// a canvas of the new size, over a series that shrinks the window and gives it
+// back. Read as soon as it is there, the marker came ahead of the floor's
+// frame at 1920 x 1080 @2 in all six sizings, and after the drawing page's in
+// the first, which took that frame's painting and compositing of both
+// canvases (27-40 ms) in the drawing page's figure alone.
 async function timeSizings(page, size, marker) {
   const sizes = [
     [Math.round(size.width * 0.8), Math.round(size.height * 0.85)],
@@ -292,7 +309,7 @@ async function timeSizings(page, size, marker) {
     for (const [width, height] of sizes) {
       await takeMarks(page, 'resize');
       await page.setViewportSize({ width, height });
-      const seen = await waitForPixel(page, marker, true, width);
+      const seen = await waitForPixel(page, marker, true, width, true);
       const events = await takeMarks(page, 'resize');
       resizes.push(seen - events[0].start);
     }
