@@ -306,11 +306,14 @@ TEST(WebProcess, ThatDiesIsReplacedWithThePageReloaded) {
 
 // A web process killed at every start: the host stays up, each reload waits longer than the
 // one before until they come only at the longest delay, one line each, and once the processes
-// are left alone the page is back. Each process is killed once it has run for half a second:
-// one that dies before it has told WebKit its process id through the sandbox makes WebKit end
-// the host on the spot ("readPIDFromPeer: Unexpected short read from PID socket"), a fault
-// inside WebKit that the host has no hook for. It runs in a process of its own (see
-// gtk_tests.cmake): the reloads of an earlier test would count.
+// are left alone the page is back. Each process is killed once it has run for half a second
+// and has committed the page. A process that dies before it has told WebKit its process id
+// through the sandbox makes WebKit end the host on the spot ("readPIDFromPeer: Unexpected
+// short read from PID socket"), a fault inside WebKit that the host has no hook for; that
+// exchange comes first in a new process, about 85 ms after it appears on a quiet machine but
+// past half a second on a loaded one, and a process that has committed a page is past it. It
+// runs in a process of its own (see gtk_tests.cmake): the reloads of an earlier test would
+// count.
 TEST(WebProcess, KilledAtEveryStartBacksOffAndKeepsTheHostUp) {
     load_drawing_page();
     // The first reloads back off, the later ones come at the longest delay.
@@ -336,17 +339,34 @@ TEST(WebProcess, KilledAtEveryStartBacksOffAndKeepsTheHostUp) {
         while (seen.size() < now.size()) seen.push_back(std::chrono::steady_clock::now());
         lines = now;
     };
+    // Whether the view's web process of the moment has committed a page: the one that loaded
+    // it above has; each one that follows has once the view says so.
+    bool committed = true;
+    WebKitWebView* view = main_view();
+    gulong on_load = g_signal_connect(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            if (event == WEBKIT_LOAD_COMMITTED) *static_cast<bool*>(data) = true;
+        }),
+        &committed);
+    gulong on_end =
+        g_signal_connect(view, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer data) { *static_cast<bool*>(data) = false; }),
+                         &committed);
     std::map<pid_t, std::chrono::steady_clock::time_point> started;
     EXPECT_TRUE(wait_until(
         [&] {
             auto now = std::chrono::steady_clock::now();
             for (pid_t pid : web_processes())
-                if (auto [at, first] = started.try_emplace(pid, now); now - at->second >= 500ms)
+                if (auto [at, first] = started.try_emplace(pid, now);
+                    committed && now - at->second >= 500ms)
                     kill(pid, SIGKILL);
             read_lines();
             return lines.size() >= expected.size();
         },
         40s));
+    g_signal_handler_disconnect(view, on_load);
+    g_signal_handler_disconnect(view, on_end);
     ASSERT_GE(lines.size(), expected.size()) << stderr_capture.text();
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lines[i], expected[i]);
