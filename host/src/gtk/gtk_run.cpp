@@ -50,7 +50,7 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
     GdkDisplay* display = gdk_display_get_default();
     korvena_icons_register_resource();
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display), kIconResourcePath);
-    gtk_window_set_default_icon_name(context.identity.identifier.c_str());
+    const char* icon_name = context.identity.identifier.c_str();
 
     WebKitWebContext* web_context = webkit_web_context_get_default();
     gtk::register_app_scheme(web_context, *context.assets);
@@ -61,7 +61,7 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
         if (!config.create) continue;
         auto content = gtk::page_content(context, state.app.builder().invoke_key);
         auto window = gtk::create_window(application, config, web_context, state.session.get(),
-                                         content.get());
+                                         content.get(), icon_name);
         if (!window) {
             state.setup_error = window.error();
             g_application_quit(G_APPLICATION(application));
@@ -71,6 +71,9 @@ void activate_cb(GtkApplication* application, gpointer user_data) {
         gtk::connect_bridge(window->view, state.services.bridge, config.label,
                             state.page_replaced(config.label));
     }
+    // Windows that GTK or WebKit open later (a file chooser, say) show the same icon; the themes
+    // have been read by now.
+    gtk_window_set_default_icon_name(icon_name);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ void size_around_page(GtkWindow* window, GtkWidget* page, int width, int height)
 
 Result<ShellWindow> create_window(GtkApplication* application, const WindowConfig& config,
                                   WebKitWebContext* web_context, WebKitNetworkSession* session,
-                                  WebKitUserContentManager* content) {
+                                  WebKitUserContentManager* content, const char* icon_name) {
     GtkWidget* widget = gtk_application_window_new(application);
     if (!widget) return Error{"the window `" + config.label + "` could not be created"};
     auto* window = GTK_WINDOW(widget);
@@ -164,6 +164,11 @@ Result<ShellWindow> create_window(GtkApplication* application, const WindowConfi
     size_around_page(window, frame, int(config.width), int(config.height));
 
     webkit_web_view_load_uri(view, window_page_url(kAppOrigin, config.url).c_str());
+    // The first icon looked up makes GTK read the icon themes, which takes tens of
+    // milliseconds. Given once the load has started, on the window already realized above,
+    // that reading runs while the web process starts instead of holding the load back; the
+    // window still has its icon before it is shown.
+    gtk_window_set_icon_name(window, icon_name);
     if (config.visible) {
         gtk_window_present(window);
         if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
