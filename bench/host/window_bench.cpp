@@ -15,12 +15,13 @@
 // full, against what it was soon after the start.
 //
 //   window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas on|off]
-//                [--walk on|off|only]
+//                [--walk on|off|only] [--bursts only]
 //
 // PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
 // in logical pixels (GDK_SCALE sets the device pixel ratio); --hw and --canvas replace the
 // host's rendering choice for a comparison; --walk off leaves the long session out, --walk only
-// runs nothing else. Prints a table, then `METRIC name@size ours=X floor=Y
+// runs nothing else; --bursts only times nothing in each round but the undo and redo bursts,
+// which have no floor. Prints a table, then `METRIC name@size ours=X floor=Y
 // ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse), and for
 // the stroke figures also ` picture_floor=W picture_ratio=V`.
 
@@ -69,6 +70,7 @@ struct Options {
     std::optional<bool> canvas;
     bool walk = true;
     bool only_walk = false;
+    bool only_bursts = false;
 };
 
 // Wall-clock milliseconds: the page gives its times in the same scale (its time origin plus
@@ -411,7 +413,11 @@ public:
                 open_html("export-floor.html");
                 floor_["export_ms"].push_back(time_export());
             };
-            if (r % 2 == 0) ours(), floor();
+            if (options_.only_bursts) {
+                std::fprintf(stderr, "  round %d: bursts\n", r + 1);
+                open_ours();
+                time_bursts(css_width(), css_height());
+            } else if (r % 2 == 0) ours(), floor();
             else floor(), ours();
         }
         if (options_.walk) walk_memory();
@@ -926,7 +932,7 @@ Options parse(int argc, char** argv) {
         throw std::runtime_error(
             "usage: window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas "
             "on|off] "
-            "[--walk on|off|only]");
+            "[--walk on|off|only] [--bursts only]");
     Options options{argv[1], std::max(1, std::atoi(argv[2])), {}, {}, {}};
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
@@ -937,6 +943,7 @@ Options parse(int argc, char** argv) {
         else if (name == "--canvas") options.canvas = value == "on";
         else if (name == "--walk")
             options.walk = value != "off", options.only_walk = value == "only";
+        else if (name == "--bursts" && value == "only") options.only_bursts = true;
         else throw std::runtime_error("unknown option " + name);
     }
     return options;
