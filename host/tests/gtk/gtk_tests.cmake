@@ -85,9 +85,9 @@ endforeach()
 set_tests_properties(webview_window.client_area_under_openbox PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo")
 set_tests_properties(webview_window.client_area_under_xfwm4 PROPERTIES ENVIRONMENT "GSK_RENDERER=cairo;GTK_CSD=1")
 
-# Nothing but Clear Canvas erases the drawing: the context menu, the browser's keys, and a page
-# loaded again with its picture kept by the host. At a scale of 2, on a screen that holds the
-# window at that scale.
+# Nothing but Clear Canvas erases the drawing: the context menu, the browser's keys, a page
+# loaded again with its picture kept by the host, and the history's pictures brought back
+# exactly. At a scale of 2, on a screen that holds the window at that scale.
 add_executable(webview_drawing_tests gtk/webview_drawing_test.cpp gtk/process_memory.cpp)
 target_link_libraries(webview_drawing_tests PRIVATE shell_harness)
 add_test(NAME webview_drawing

@@ -1,7 +1,8 @@
 // Nothing but Clear Canvas erases the drawing, in the real shell at a scale of 2: WebKit's context
 // menu offers nothing that leaves the page, a browser's keys for reloading and going back do
-// nothing, and a page loaded again (its web process killed, or a script reloading it) comes back
-// with its picture, pixel for pixel, and its settings. Input comes from xdotool.
+// nothing, a page loaded again (its web process killed, or a script reloading it) comes back
+// with its picture, pixel for pixel, and its settings, and undo and redo bring back every
+// picture of the history pixel for pixel, one at a time or held down. Input comes from xdotool.
 
 #include <gtest/gtest.h>
 
@@ -141,9 +142,8 @@ json page_settings() {
         return "the page did not hand its settings over";)js");
 }
 
-// A drawing with glow and every setting changed from its start, as the panel's controls set
-// them.
-void draw_with_glow() {
+// Glow and every setting changed from its start, as the panel's controls set them.
+void use_glow() {
     page_value(R"js(
         const set = (id, value, type) => {
             const control = document.getElementById(id);
@@ -160,6 +160,11 @@ void draw_with_glow() {
         set("glowStrength", 24, "input");
         set("guidesToggle", false, "change");
         return null;)js");
+}
+
+// A drawing with glow and every setting changed from its start.
+void draw_with_glow() {
+    use_glow();
     stroke({{300, 200}, {340, 230}, {380, 220}, {400, 260}});
     stroke({{250, 350}, {300, 380}, {320, 420}});
 }
@@ -224,6 +229,59 @@ TEST(Drawing, ComesBackWhenTheWebProcessIsKilled) {
 TEST(Drawing, ComesBackWhenAScriptReloadsThePage) {
     expect_the_drawing_back(
         [] { page_value("setTimeout(() => location.reload()); return null;"); });
+}
+
+// The picture on the Drawing canvas once it has stopped changing.
+json settled_picture() {
+    json picture = page_value(kPicture);
+    for (int tries = 0; tries < 50; ++tries) {
+        wait_until([] { return false; }, 100ms);
+        json again = page_value(kPicture);
+        if (again == picture) return picture;
+        picture = again;
+    }
+    ADD_FAILURE() << "the picture went on changing";
+    return picture;
+}
+
+void expect_picture(const json& expected, const std::string& after) {
+    EXPECT_TRUE(wait_until([&] { return page_value(kPicture) == expected; }, 10s))
+        << "after " << after << " the picture is not the one the history holds";
+}
+
+// The pictures below the top of the history are held as PNGs and come back through a decoder,
+// at each undo and at each redo, and WebKit's own decoder darkens the faint edges of a glow. A
+// key held down passes pictures by without drawing them; it must still end on the right one.
+TEST(History, BringsBackEveryPictureExactly) {
+    load_drawing_page();
+    count_input();
+    use_glow();
+    // The picture the page starts with is the one the test before left the host.
+    std::vector<json> pictures{settled_picture()};
+    const std::pair<double, double> starts[] = {{300, 200}, {520, 180}, {260, 420}, {600, 380},
+                                                {420, 300}};
+    for (auto [x, y] : starts) {
+        stroke({{x, y}, {x + 40, y + 30}, {x + 80, y + 20}, {x + 100, y + 60}});
+        pictures.push_back(settled_picture());
+    }
+    // Time for the workers to encode every picture below the top of the history.
+    wait_until([] { return false; }, 3s);
+    const int last = int(pictures.size()) - 1;
+    for (int k = last - 1; k >= 0; --k) {
+        xdotool({"key", "ctrl+z"});
+        expect_picture(pictures[k], "an undo to picture " + std::to_string(k));
+    }
+    for (int k = 1; k <= last; ++k) {
+        xdotool({"key", "ctrl+y"});
+        expect_picture(pictures[k], "a redo to picture " + std::to_string(k));
+    }
+    // Held down: a key every 60 ms, as a keyboard repeats it.
+    for (auto [key, expected] : {std::pair{"ctrl+z", 0}, std::pair{"ctrl+y", last}}) {
+        std::vector<std::string> held{"key", "--delay", "60"};
+        held.insert(held.end(), last, key);
+        xdotool(held);
+        expect_picture(pictures[expected], std::string("a burst of ") + key);
+    }
 }
 
 // Records what WebKit offers in a context menu and what is left of it for GTK to show, by stock
