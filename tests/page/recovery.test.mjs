@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deflateSync } from 'node:zlib';
+import { crc32, deflateSync } from 'node:zlib';
 import { clickToggle, drag, newContext, openPanel, picture, setSlider, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
@@ -419,11 +419,14 @@ function pngWithEveryFilter(width, height) {
     }
     filtered.push(row);
   }
+  // With its checksum: where the browser's own decoder is exact, the page
+  // leaves the PNG to it, and that decoder checks.
   const chunk = (type, data) => {
     const head = Buffer.alloc(4);
     head.writeUInt32BE(data.length);
-    // The page reads no checksum.
-    return Buffer.concat([head, Buffer.from(type), data, Buffer.alloc(4)]);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc32(Buffer.concat([Buffer.from(type), data])));
+    return Buffer.concat([head, Buffer.from(type), data, sum]);
   };
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
