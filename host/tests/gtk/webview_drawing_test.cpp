@@ -258,8 +258,8 @@ TEST(History, BringsBackEveryPictureExactly) {
     use_glow();
     // The picture the page starts with is the one the test before left the host.
     std::vector<json> pictures{settled_picture()};
-    const std::pair<double, double> starts[] = {{300, 200}, {520, 180}, {260, 420}, {600, 380},
-                                                {420, 300}};
+    const std::pair<double, double> starts[] = {
+        {300, 200}, {520, 180}, {260, 420}, {600, 380}, {420, 300}};
     for (auto [x, y] : starts) {
         stroke({{x, y}, {x + 40, y + 30}, {x + 80, y + 20}, {x + 100, y + 60}});
         pictures.push_back(settled_picture());
