@@ -43,6 +43,10 @@ export function withBodies(html, bodies) {
 // (each turned and mirrored copy a path of its own, round caps, the glow as a
 // shadow of the stroke's colour) and nothing else is done: the same picture's
 // floor, for strokes whose drawing alone costs more than one line.
+// window.keepFloorPicture(true) copies the picture as it is; every resize
+// after it stretches that copy over the sized canvas instead of painting the
+// marker (its marker is in the copy): the same picture's floor for carrying a
+// drawing across a resize. false goes back to the marker.
 export const floorPage = `<!DOCTYPE html>
 <body style="margin:0; overflow:hidden; background:#111827">
 <canvas id="guideCanvas" style="position:absolute"></canvas>
@@ -51,6 +55,15 @@ export const floorPage = `<!DOCTYPE html>
   const canvases = [guideCanvas, drawingCanvas];
   const guides = guideCanvas.getContext('2d');
   const drawing = drawingCanvas.getContext('2d');
+  let kept = null;
+  window.keepFloorPicture = (on) => {
+    kept = null;
+    if (!on) return;
+    kept = document.createElement('canvas');
+    kept.width = drawingCanvas.width;
+    kept.height = drawingCanvas.height;
+    kept.getContext('2d').drawImage(drawingCanvas, 0, 0);
+  };
   function size() {
     const dpr = window.devicePixelRatio || 1;
     for (const canvas of canvases) {
@@ -64,6 +77,10 @@ export const floorPage = `<!DOCTYPE html>
     guides.moveTo(0, 0);
     guides.lineTo(guideCanvas.width, guideCanvas.height);
     guides.stroke();
+    if (kept) {
+      drawing.drawImage(kept, 0, 0, drawingCanvas.width, drawingCanvas.height);
+      return;
+    }
     drawing.fillStyle = '#fff';
     drawing.fillRect(0.02 * drawingCanvas.width, 0.02 * drawingCanvas.height, 0.04 * drawingCanvas.width, 0.04 * drawingCanvas.height);
   }

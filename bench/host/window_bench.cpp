@@ -4,7 +4,8 @@
 // plain line per movement, see bench/pages.mjs), which is the best this engine can do on this
 // machine. Beside the stroke figures also stands the same picture's floor: the bare page drawing
 // each movement as korvena draws it with the stroke's settings, and nothing else, which is the
-// best this engine can do for that picture.
+// best this engine can do for that picture; beside the resize, the bare page carrying its picture
+// across the new size by stretching one copy of it that it kept beforehand.
 //
 // Two counts of frames stand side by side: the page's own (its animation frames, which WebKit
 // runs whether or not the window shows them) and the screen's (the updates of the window's
@@ -23,7 +24,7 @@
 // runs nothing else; --bursts only times nothing in each round but the undo and redo bursts,
 // which have no floor. Prints a table, then `METRIC name@size ours=X floor=Y
 // ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse), and for
-// the stroke figures also ` picture_floor=W picture_ratio=V`.
+// the stroke and resize figures also ` picture_floor=W picture_ratio=V`.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -767,7 +768,8 @@ private:
     }
 
     // The floor's one plain line per movement stands for every kind of stroke; then each kind
-    // again as the same picture. It has no undo.
+    // again as the same picture. Its resize paints the marker alone; then again with the picture
+    // it has by then stretched from a copy. It has no undo.
     void measure_floor(int r) {
         double width = css_width(), height = css_height();
         time_stroke(floor_, "plain", 40 + r);
@@ -781,6 +783,9 @@ private:
         }
         page("window.floorStroke = null;");
         time_resizes(floor_, width, height);
+        page("window.keepFloorPicture(true);");
+        time_resizes(picture_floor_, width, height);
+        page("window.keepFloorPicture(false);");
     }
 
     // A long session at one sitting: short plain strokes at places all over the window, two
