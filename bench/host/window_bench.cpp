@@ -782,6 +782,14 @@ private:
             time_stroke(picture_floor_, kind.name, 40 + r);
         }
         page("window.floorStroke = null;");
+        // korvena's resizes come after its undo's keys; once a key has been pressed, the
+        // window's frame clock ticks at every frame and a resize waits for its tick (see
+        // ViewSizes). A press of Shift here gives the floor's resizes the same clock.
+        Input().run([](Display* display, std::vector<double>& marks) {
+            marks.assign(1, epoch_ms());
+            Input::key(display, XK_Shift_L, true);
+            Input::key(display, XK_Shift_L, false);
+        });
         time_resizes(floor_, width, height);
         page("window.keepFloorPicture(true);");
         time_resizes(picture_floor_, width, height);
