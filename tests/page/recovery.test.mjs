@@ -441,19 +441,35 @@ function pngWithEveryFilter(width, height) {
   return { png, pixels };
 }
 
-test('a kept picture comes back exactly whichever filter each of its rows uses', async () => {
-  const host = standInHost();
-  const { png, pixels } = pngWithEveryFilter(64, 48);
-  Object.assign(host, { png, id: 1 });
-  const page = await openWithHost(host, { width: 64, height: 48 });
-  await page.waitForFunction(() => {
-    const canvas = document.getElementById('drawingCanvas');
-    return canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
+// Chromium's own decoder gives a canvas's PNG back exactly, so the page leaves
+// PNGs to it; a browser whose decoder is not exact (WebKit's) gets the page's
+// own, which undoes the row filters itself. A page whose thread cannot decode
+// a PNG at all stands in for such a browser here.
+const decoders = [
+  ["the browser's decoder", undefined],
+  [
+    "the page's own decoder",
+    () => {
+      const decode = window.createImageBitmap;
+      window.createImageBitmap = (source, ...rest) =>
+        source instanceof Blob ? Promise.reject(new Error('no decoder')) : decode(source, ...rest);
+    },
+  ],
+];
+for (const [decoder, initScript] of decoders)
+  test(`a kept picture comes back exactly whichever filter each of its rows uses, through ${decoder}`, async () => {
+    const host = standInHost();
+    const { png, pixels } = pngWithEveryFilter(64, 48);
+    Object.assign(host, { png, id: 1 });
+    const page = await openWithHost(host, { width: 64, height: 48, initScript });
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('drawingCanvas');
+      return canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
+    });
+    const restored = await page.evaluate(() => {
+      const canvas = document.getElementById('drawingCanvas');
+      return [...canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data];
+    });
+    assert.deepEqual(Buffer.from(restored), pixels);
+    await page.context().close();
   });
-  const restored = await page.evaluate(() => {
-    const canvas = document.getElementById('drawingCanvas');
-    return [...canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data];
-  });
-  assert.deepEqual(Buffer.from(restored), pixels);
-  await page.context().close();
-});
