@@ -3,9 +3,11 @@
 // an empty web view are light), then the memory of its whole process tree once it has settled.
 // A window that has just been mapped reads black too, before GTK has drawn anything into it,
 // so the page is only taken for shown once the window has been seen in another colour first.
+// With --start-only the program is ended as soon as its page shows, and its memory is not read:
+// a start costs under a second instead of four, so the start can be timed over many more of them.
 //
-//   launch_probe X Y -- PROGRAM [ARG...]
-// prints: window_ms=<ms> start_ms=<ms> pss_kb=<kB>
+//   launch_probe X Y [--start-only] -- PROGRAM [ARG...]
+// prints: window_ms=<ms> start_ms=<ms> pss_kb=<kB> (the last left out with --start-only)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -84,8 +86,10 @@ long tree_pss_kb(pid_t top) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || std::strcmp(argv[3], "--") != 0) {
-        std::fprintf(stderr, "usage: launch_probe X Y -- PROGRAM [ARG...]\n");
+    bool start_only = argc > 3 && std::strcmp(argv[3], "--start-only") == 0;
+    int program = start_only ? 5 : 4;
+    if (argc <= program || std::strcmp(argv[program - 1], "--") != 0) {
+        std::fprintf(stderr, "usage: launch_probe X Y [--start-only] -- PROGRAM [ARG...]\n");
         return 2;
     }
     int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
     pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
-        execvp(argv[4], argv + 4);
+        execvp(argv[program], argv + program);
         _exit(127);
     }
     auto since_start = [&] {
@@ -120,11 +124,16 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    long pss = tree_pss_kb(child);
+    long pss = -1;
+    if (!start_only) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        pss = tree_pss_kb(child);
+    }
     kill(-child, SIGTERM);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
-    std::printf("window_ms=%.1f start_ms=%.1f pss_kb=%ld\n", window_ms, start_ms, pss);
+    std::printf("window_ms=%.1f start_ms=%.1f", window_ms, start_ms);
+    if (!start_only) std::printf(" pss_kb=%ld", pss);
+    std::printf("\n");
     return start_ms < 0 ? 1 : 0;
 }
