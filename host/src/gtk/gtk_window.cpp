@@ -25,6 +25,19 @@ gboolean swallow_inspector_keys_cb(GtkEventControllerKey*, guint keyval, guint,
     return key == GDK_KEY_i || key == GDK_KEY_d;
 }
 
+// WebKit hands every key press to a text view of its own, a hidden child of the web view, to
+// learn which editing command the key stands for. Each press restarts that view's caret blink,
+// which GTK drives from the window's frame clock: the clock then ticks at every frame until the
+// blink times out (ten seconds by default), waking the program 60 times a second and holding
+// each resize back to the next tick. No one sees that caret, so it is turned off, which ends
+// the blink; the view goes on translating keys as before. The carets in the page are drawn by
+// the web process and blink as ever.
+void stop_hidden_caret(WebKitWebView* view) {
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child;
+         child = gtk_widget_get_next_sibling(child))
+        if (GTK_IS_TEXT_VIEW(child)) gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(child), FALSE);
+}
+
 // Links, files and text dragged onto the window are the shell's: left to WebKit, a dropped
 // link would be loaded in place of the page, and the drawing lost with it. Taking the drop
 // before the view sees it keeps the page. Nothing is done with what was dropped, and the
@@ -114,6 +127,7 @@ WebKitWebView* create_web_view(const WindowConfig& config, WebKitWebContext* web
     g_object_unref(settings);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), nullptr);
     keep_page_in_context_menu(view);
+    stop_hidden_caret(view);
     recover_from_web_process_ends(view);
     return view;
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,26 @@ void click_settings_button() {
               "");
 }
 
+// Sends keys (or a click) with xdotool, the pointer first moved into the window so that the
+// keys go to it.
+void press(std::vector<std::string> input) {
+    std::vector<std::string> argv{"xdotool", "mousemove", "--window", window_id(), "400", "300"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    ASSERT_EQ(run_beside_shell(argv), "");
+}
+
+// How often the window's frame clock ticks while the loop runs for `span`.
+int frame_clock_ticks_over(std::chrono::milliseconds span) {
+    int ticks = 0;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(main_window()));
+    gulong handler = g_signal_connect(
+        clock, "update",
+        G_CALLBACK(+[](GdkFrameClock*, gpointer data) { ++*static_cast<int*>(data); }), &ticks);
+    wait_until([] { return false; }, span);
+    g_signal_handler_disconnect(clock, handler);
+    return ticks;
+}
+
 // The page gets the whole client area, 800 x 600, also under a window manager and with
 // GTK's own title bar. Runs first, before any test could have changed the window's size.
 TEST(ClientArea, IsTheWholeWebView) {
@@ -271,6 +292,71 @@ TEST(Drops, LeaveThePageInPlace) {
                   nlohmann::json({"kept", 0, kDrawingPage}));
     }
     fs::remove(file);
+}
+
+// Once the page has had a key or a click, the window's frame clock goes back to rest: it ticks
+// while something in the window changes, not at every frame for seconds afterwards. WebKit's
+// hidden text view, which every key press passes through, blinked its caret for ten seconds
+// after each one, ticking the clock 60 times a second. Measured at rest first, so that the
+// page's own work after its load is not counted.
+TEST(Keys, LeaveTheFrameClockAtRest) {
+    load_drawing_page();
+    page_value(R"js(
+        window.keysUp = 0;
+        addEventListener("keyup", () => { window.keysUp += 1; }, true);
+        return null;)js");
+    ASSERT_TRUE(wait_until([] { return frame_clock_ticks_over(500ms) == 0; }))
+        << "the window's frame clock does not rest after the page's load";
+    const std::vector<std::vector<std::string>> inputs{
+        {"key", "shift"}, {"key", "a"}, {"key", "ctrl+z"}, {"click", "1"}};
+    int keys_up = 0;
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input[1]);
+        press(input);
+        if (input[0] == "key") {
+            keys_up += 1 + int(std::count(input[1].begin(), input[1].end(), '+'));
+            ASSERT_TRUE(wait_until([&] { return page_value("return window.keysUp;") == keys_up; }));
+        }
+        // A frame or two for what the input changed; a blink would give about 60.
+        EXPECT_LE(frame_clock_ticks_over(1s), 6);
+    }
+}
+
+// The keys that edit text still reach a field of the page as their editing commands, which
+// WebKit learns from that hidden text view.
+TEST(Keys, StillEditAFieldOfThePage) {
+    load_drawing_page();
+    page_value(R"js(
+        const field = document.createElement("input");
+        field.id = "keysField";
+        document.body.prepend(field);
+        field.focus();
+        return null;)js");
+    struct Edit {
+        std::vector<std::string> input;
+        const char* value;
+    };
+    const Edit edits[] = {
+        {{"type", "abcd"}, "abcd"},
+        {{"key", "BackSpace"}, "abc"},
+        {{"key", "Left", "Left", "X"}, "aXbc"},
+        {{"key", "Home", "Y"}, "YaXbc"},
+        {{"key", "End", "shift+Left", "Delete"}, "YaXb"},
+        {{"key", "ctrl+Left", "Z"}, "ZYaXb"},
+        {{"key", "ctrl+a", "ctrl+c", "End", "ctrl+v"}, "ZYaXbZYaXb"},
+        {{"key", "ctrl+a", "BackSpace"}, ""},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.value);
+        press(edit.input);
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return page_value("return document.getElementById('keysField').value;") ==
+                       edit.value;
+            },
+            5s))
+            << page_value("return document.getElementById('keysField').value;");
+    }
 }
 
 // A web process that dies (here killed) is replaced: the page is loaded anew, answers and
