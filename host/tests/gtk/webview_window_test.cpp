@@ -323,7 +323,7 @@ TEST(Keys, LeaveTheFrameClockAtRest) {
 }
 
 // The keys that edit text still reach a field of the page as their editing commands, which
-// WebKit learns from that hidden text view.
+// WebKit learns from that hidden text view, and a dead key still composes with the next.
 TEST(Keys, StillEditAFieldOfThePage) {
     load_drawing_page();
     page_value(R"js(
@@ -345,6 +345,7 @@ TEST(Keys, StillEditAFieldOfThePage) {
         {{"key", "ctrl+Left", "Z"}, "ZYaXb"},
         {{"key", "ctrl+a", "ctrl+c", "End", "ctrl+v"}, "ZYaXbZYaXb"},
         {{"key", "ctrl+a", "BackSpace"}, ""},
+        {{"key", "dead_acute", "e"}, "\u00e9"},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.value);
