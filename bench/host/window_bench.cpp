@@ -217,14 +217,14 @@ private:
 
 // The sizes GTK gave the web view and when: the window's frame clock's layout phase, in which
 // the window allocates its children (this handler runs after the window's own). A window
-// resized on the X server keeps its old size until the clock's next tick, and once a key has
-// been pressed in the window that clock ticks every frame (traced on the floor page: no tick
-// in the seconds before a press of Shift, 60 a second for seconds after it). So a send waits
-// from nothing to a whole frame there, by where in the frame it falls, which the benchmark's
-// steps before it decide, not the page: in one run at 800 x 600, the drawing page's sends fell
-// just after a tick and waited 15-17 ms in five resizes of six, the floor's just before one
-// and waited 1-2 ms in all six, while from the layout on both had the picture back within
-// 4 ms.
+// resized on the X server keeps its old size until the clock's next tick. A clock at rest
+// wakes for the resize at once; a clock that ticks at every frame (as it did for ten seconds
+// after each key press, until the host turned off the caret of WebKit's hidden key-binding
+// view) makes a send wait from nothing to a whole frame, by where in the frame it falls, which
+// the benchmark's steps before it decide, not the page: in one such run at 800 x 600, the
+// drawing page's sends waited 15-17 ms in five resizes of six, the floor's 1-2 ms in all six,
+// while from the layout on both had the picture back within 4 ms. So the wait is its own
+// figure.
 class ViewSizes {
 public:
     explicit ViewSizes(GtkWidget* view) : view_(view) {
@@ -782,9 +782,9 @@ private:
             time_stroke(picture_floor_, kind.name, 40 + r);
         }
         page("window.floorStroke = null;");
-        // korvena's resizes come after its undo's keys; once a key has been pressed, the
-        // window's frame clock ticks at every frame and a resize waits for its tick (see
-        // ViewSizes). A press of Shift here gives the floor's resizes the same clock.
+        // korvena's resizes come after its undo's keys. A press of Shift here gives the floor's
+        // resizes a key before them too, so that whatever a key leaves running in the window
+        // (a ticking frame clock, see ViewSizes) weighs on both alike.
         Input().run([](Display* display, std::vector<double>& marks) {
             marks.assign(1, epoch_ms());
             Input::key(display, XK_Shift_L, true);
