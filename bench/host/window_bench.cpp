@@ -16,15 +16,17 @@
 // full, against what it was soon after the start.
 //
 //   window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas on|off]
-//                [--walk on|off|only] [--bursts only]
+//                [--walk on|off|only] [--bursts only] [--resizes only]
 //
 // PAGES_DIR holds what `node bench/pages.mjs PAGES_DIR` writes. --size gives the window's size
 // in logical pixels (GDK_SCALE sets the device pixel ratio); --hw and --canvas replace the
 // host's rendering choice for a comparison; --walk off leaves the long session out, --walk only
 // runs nothing else; --bursts only times nothing in each round but the undo and redo bursts,
-// which have no floor. Prints a table, then `METRIC name@size ours=X floor=Y
-// ratio=Z`, where ratio says how near ours comes to the floor (1 as good, below 1 worse), and for
-// the stroke and resize figures also ` picture_floor=W picture_ratio=V`.
+// which have no floor; --resizes only times nothing but the resizes: korvena's after a few
+// strokes, the marker, its undo and the marker again, as in a whole round, and the floor's with
+// and without its picture. Prints a table, then `METRIC name@size ours=X floor=Y ratio=Z`, where
+// ratio says how near ours comes to the floor (1 as good, below 1 worse), and for the stroke and
+// resize figures also ` picture_floor=W picture_ratio=V`.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -72,6 +74,7 @@ struct Options {
     bool walk = true;
     bool only_walk = false;
     bool only_bursts = false;
+    bool only_resizes = false;
 };
 
 // Wall-clock milliseconds: the page gives its times in the same scale (its time origin plus
@@ -418,6 +421,12 @@ public:
                 std::fprintf(stderr, "  round %d: bursts\n", r + 1);
                 open_ours();
                 time_bursts(css_width(), css_height());
+            } else if (options_.only_resizes) {
+                std::fprintf(stderr, "  round %d: resizes\n", r + 1);
+                open_ours();
+                measure_our_resizes(r);
+                open_html("floor.html");
+                measure_floor_resizes();
             } else if (r % 2 == 0) ours(), floor();
             else floor(), ours();
         }
@@ -696,6 +705,21 @@ private:
         time_bursts(width, height);
     }
 
+    // The resizes alone, on a picture of the round's first strokes, and then as in measure_ours:
+    // the marker, its undo, the marker again.
+    void measure_our_resizes(int r) {
+        double width = css_width(), height = css_height();
+        for (const StrokeKind& kind : kStrokeKinds) {
+            set_controls(kind.controls);
+            pause_ms(300);
+            stroke(stroke_path(40 + r, width, height), 16);
+        }
+        marker_stroke(width, height);
+        time_undo(width);
+        marker_stroke(width, height);
+        time_resizes(ours_, width, height);
+    }
+
     // The picture on the Drawing canvas: its size and a digest of its pixels.
     std::string picture_digest() {
         return page(
@@ -771,7 +795,6 @@ private:
     // again as the same picture. Its resize paints the marker alone; then again with the picture
     // it has by then stretched from a copy. It has no undo.
     void measure_floor(int r) {
-        double width = css_width(), height = css_height();
         time_stroke(floor_, "plain", 40 + r);
         for (const StrokeKind& kind : kStrokeKinds) {
             if (std::string(kind.name) != "plain")
@@ -782,6 +805,11 @@ private:
             time_stroke(picture_floor_, kind.name, 40 + r);
         }
         page("window.floorStroke = null;");
+        measure_floor_resizes();
+    }
+
+    void measure_floor_resizes() {
+        double width = css_width(), height = css_height();
         // korvena's resizes come after its undo's keys. A press of Shift here gives the floor's
         // resizes a key before them too, so that whatever a key leaves running in the window
         // (a ticking frame clock, see ViewSizes) weighs on both alike.
@@ -945,7 +973,7 @@ Options parse(int argc, char** argv) {
         throw std::runtime_error(
             "usage: window_bench PAGES_DIR ROUNDS [--size WxH] [--hw always|never] [--canvas "
             "on|off] "
-            "[--walk on|off|only] [--bursts only]");
+            "[--walk on|off|only] [--bursts only] [--resizes only]");
     Options options{argv[1], std::max(1, std::atoi(argv[2])), {}, {}, {}};
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
@@ -957,6 +985,7 @@ Options parse(int argc, char** argv) {
         else if (name == "--walk")
             options.walk = value != "off", options.only_walk = value == "only";
         else if (name == "--bursts" && value == "only") options.only_bursts = true;
+        else if (name == "--resizes" && value == "only") options.only_resizes = true;
         else throw std::runtime_error("unknown option " + name);
     }
     return options;
