@@ -104,6 +104,23 @@ Json page(const std::string& body, std::chrono::milliseconds deadline = std::chr
     return result->value.value_or(nullptr);
 }
 
+// How far the page's clock (its time origin plus its clock) runs ahead of this process's wall
+// clock. WebKit gives the page whole milliseconds, and in a trace of eight undos the page read
+// 0.4-1.7 ms behind this clock, with the keydown's time stamp before the key's send in all
+// eight; the median of a few round trips, each page reading set against the middle of its own,
+// takes that out of every figure that runs from a time here to one of the page's (with it, the
+// keydown came 0.2-0.8 ms after the send in nine undos of ten, 0.2 ms before in the tenth).
+double page_clock_lead() {
+    std::vector<double> leads;
+    for (int i = 0; i < 9; ++i) {
+        double before = epoch_ms();
+        double read = page("return performance.timeOrigin + performance.now();").get<double>();
+        leads.push_back(read - (before + epoch_ms()) / 2);
+    }
+    std::nth_element(leads.begin(), leads.begin() + 4, leads.end());
+    return leads[4];
+}
+
 int scale() { return gtk_widget_get_scale_factor(GTK_WIDGET(main_window())); }
 
 // Real input through the X server, sent from a thread of its own with its own connection so
@@ -348,13 +365,16 @@ std::string watch_pixel(double fx, double fy, bool painted, double width) {
            "  else requestAnimationFrame(look); }; look();";
 }
 
+// The time in benchSeen, on this process's clock.
 double await_seen() {
-    return page(
-               "return await new Promise((resolve, reject) => { const t0 = performance.now();"
-               "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
-               "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : "
-               "setTimeout(poll, 5); poll(); });")
-        .get<double>();
+    double seen =
+        page(
+            "return await new Promise((resolve, reject) => { const t0 = performance.now();"
+            "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
+            "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : "
+            "setTimeout(poll, 5); poll(); });")
+            .get<double>();
+    return seen - page_clock_lead();
 }
 
 double css_width() { return page("return innerWidth;").get<double>(); }
@@ -564,7 +584,8 @@ private:
         into[name + "_shown_gap_ms"].push_back(shown_gap);
         into[name + "_moves"].push_back(figures["moves"].get<double>());
         if (name == "plain")
-            into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
+            into["press_ms"].push_back(figures["firstFrame"].get<double>() - page_clock_lead() -
+                                       pressed);
         into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
         page("window.benchWatchEnds = false;");
     }
