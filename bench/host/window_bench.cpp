@@ -107,6 +107,23 @@ Json page(const std::string& body, std::chrono::milliseconds deadline = std::chr
     return result->value.value_or(nullptr);
 }
 
+// How far the page's clock (its time origin plus its clock) runs ahead of this process's wall
+// clock. WebKit gives the page whole milliseconds, and in a trace of eight undos the page read
+// 0.4-1.7 ms behind this clock, with the keydown's time stamp before the key's send in all
+// eight; the median of a few round trips, each page reading set against the middle of its own,
+// takes that out of every figure that runs from a time here to one of the page's (with it, the
+// keydown came 0.2-0.8 ms after the send in nine undos of ten, 0.2 ms before in the tenth).
+double page_clock_lead() {
+    std::vector<double> leads;
+    for (int i = 0; i < 9; ++i) {
+        double before = epoch_ms();
+        double read = page("return performance.timeOrigin + performance.now();").get<double>();
+        leads.push_back(read - (before + epoch_ms()) / 2);
+    }
+    std::nth_element(leads.begin(), leads.begin() + 4, leads.end());
+    return leads[4];
+}
+
 int scale() { return gtk_widget_get_scale_factor(GTK_WIDGET(main_window())); }
 
 // Real input through the X server, sent from a thread of its own with its own connection so
@@ -334,30 +351,44 @@ constexpr const char* kSetControls = R"(
   })";
 
 // Watches a point of the Drawing canvas (a fraction of the window) until it has paint, or none,
-// on a canvas of the given CSS width; the wall-clock time it was seen lands in benchSeen.
-std::string watch_pixel(double fx, double fy, bool painted, double width) {
+// on a canvas of the given CSS width; the wall-clock time it was seen lands in benchSeen. With
+// `shown`, that time is the end of the frame that shows it instead, which is when the page's
+// painting of it is done: a look that a frame runs sees the canvas ahead of that frame's
+// painting, and the frame after a look run outside one (the first) is the one that shows it.
+std::string watch_pixel(double fx, double fy, bool painted, double width, bool shown = false) {
     return "window.benchSeen = null; const canvas = document.getElementById('drawingCanvas');"
-           "const ctx = canvas.getContext('2d'); const look = () => {"
+           "const ctx = canvas.getContext('2d');"
+           "const seen = () => { window.benchSeen = performance.timeOrigin + performance.now(); };"
+           "const look = (frameTime) => {"
            "  const sized = canvas.style.width === '" +
            std::to_string(int(width)) +
            "px' && canvas.width > 0;"
            "  const x = Math.floor(" +
            std::to_string(fx) + " * canvas.width), y = Math.floor(" + std::to_string(fy) +
            " * canvas.height);"
-           "  if (sized && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === " +
+           "  if (!(sized && (ctx.getImageData(x, y, 1, 1).data[3] > 0) === " +
            (painted ? "true" : "false") +
-           ")"
-           "    window.benchSeen = performance.timeOrigin + performance.now();"
-           "  else requestAnimationFrame(look); }; look();";
+           ")) requestAnimationFrame(look);"
+           "  else if (!" +
+           (shown ? "true" : "false") +
+           ") seen();"
+           "  else { const channel = new MessageChannel(); channel.port1.onmessage = seen;"
+           "    const afterFrame = () => channel.port2.postMessage(0);"
+           "    if (frameTime === undefined) requestAnimationFrame(afterFrame); else afterFrame(); "
+           "} };"
+           "look();";
 }
 
+// The time in benchSeen, on this process's clock.
 double await_seen() {
-    return page(
-               "return await new Promise((resolve, reject) => { const t0 = performance.now();"
-               "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
-               "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : "
-               "setTimeout(poll, 5); poll(); });")
-        .get<double>();
+    double seen =
+        page(
+            "return await new Promise((resolve, reject) => { const t0 = performance.now();"
+            "const poll = () => window.benchSeen !== null ? resolve(window.benchSeen)"
+            "  : performance.now() - t0 > 120000 ? reject(new Error('never seen')) : "
+            "setTimeout(poll, 5); poll(); });")
+            .get<double>();
+    return seen - page_clock_lead();
 }
 
 double css_width() { return page("return innerWidth;").get<double>(); }
@@ -573,7 +604,8 @@ private:
         into[name + "_shown_gap_ms"].push_back(shown_gap);
         into[name + "_moves"].push_back(figures["moves"].get<double>());
         if (name == "plain")
-            into["press_ms"].push_back(figures["firstFrame"].get<double>() - pressed);
+            into["press_ms"].push_back(figures["firstFrame"].get<double>() - page_clock_lead() -
+                                       pressed);
         into[name + "_end_block_ms"].push_back(figures["endBlock"].get<double>());
         page("window.benchWatchEnds = false;");
     }
@@ -629,11 +661,27 @@ private:
         await_seen();
     }
 
-    double time_undo(double width) {
+    // Ctrl+Z after the marker stroke, from the key's send: until the end of the page's frame that
+    // shows the marker gone, as the press is timed, and until the window's pixels next change,
+    // which is when a user sees it (nothing else changes them then: a press of Shift alone
+    // changed none in ten tries). The page draws the picture back within the keydown, and the
+    // next frame's first look sees it gone a millisecond later, ahead of that frame's painting:
+    // traced over two runs, the frame ended 4-7 ms after the key at 800 x 600 and 34-52 ms at
+    // 1920 x 1080 @2, the window's pixels changed 13-19 ms and 70-125 ms after it, where the
+    // look alone had given 1-2 and 6-7 ms.
+    void time_undo(double width) {
         pause_ms(1500);
-        page(watch_pixel(0.04, 0.04, false, width));
+        page(watch_pixel(0.04, 0.04, false, width, true));
         double sent = press_key(XK_z, true);
-        return await_seen() - sent;
+        double shown = await_seen();
+        if (shown < sent) throw std::runtime_error("the marker was gone before the undo's key");
+        ours_["undo_ms"].push_back(shown - sent);
+        std::vector<double> updates;
+        shell_harness::wait_until(
+            [&] { return !(updates = screen_->between(sent, epoch_ms())).empty(); },
+            std::chrono::seconds(5));
+        if (updates.empty()) throw std::runtime_error("the window never showed the undo");
+        ours_["undo_shown_ms"].push_back(updates[0] - sent);
     }
 
     // As a window manager does it: the X window gets the new size in device pixels.
@@ -698,7 +746,7 @@ private:
         time_the_kept_copy();
         ours_["reload_ms"].push_back(time_reload(width));
         marker_stroke(width, height);
-        ours_["undo_ms"].push_back(time_undo(width));
+        time_undo(width);
         marker_stroke(width, height);
         time_resizes(ours_, width, height);
         ours_["export_ms"].push_back(time_export());
@@ -866,35 +914,21 @@ private:
     }
 
     void report() {
-        static const char* metrics[] = {"plain_frames",
-                                        "plain_gap_ms",
-                                        "plain_shown",
-                                        "plain_shown_gap_ms",
-                                        "plain_moves",
-                                        "glow_frames",
-                                        "glow_gap_ms",
-                                        "glow_shown",
-                                        "glow_shown_gap_ms",
-                                        "glow_moves",
-                                        "heavy_frames",
-                                        "heavy_gap_ms",
-                                        "heavy_shown",
-                                        "heavy_shown_gap_ms",
-                                        "heavy_moves",
-                                        "press_ms",
-                                        "plain_end_block_ms",
-                                        "glow_end_block_ms",
-                                        "heavy_end_block_ms",
-                                        "undo_ms",
-                                        "resize_ms",
-                                        "resize_wait_ms",
-                                        "export_ms",
-                                        "undo_burst_ms",
-                                        "redo_burst_ms",
-                                        "kept_bytes",
-                                        "hand_over_host_gap_ms",
-                                        "fetch_host_gap_ms",
-                                        "reload_ms"};
+        static const char* metrics[] = {"plain_frames",       "plain_gap_ms",
+                                        "plain_shown",        "plain_shown_gap_ms",
+                                        "plain_moves",        "glow_frames",
+                                        "glow_gap_ms",        "glow_shown",
+                                        "glow_shown_gap_ms",  "glow_moves",
+                                        "heavy_frames",       "heavy_gap_ms",
+                                        "heavy_shown",        "heavy_shown_gap_ms",
+                                        "heavy_moves",        "press_ms",
+                                        "plain_end_block_ms", "glow_end_block_ms",
+                                        "heavy_end_block_ms", "undo_ms",
+                                        "undo_shown_ms",      "resize_ms",
+                                        "resize_wait_ms",     "export_ms",
+                                        "undo_burst_ms",      "redo_burst_ms",
+                                        "kept_bytes",         "hand_over_host_gap_ms",
+                                        "fetch_host_gap_ms",  "reload_ms"};
         auto fmt = [](double v) {
             char text[32];
             if (std::isnan(v)) return std::string("-");
