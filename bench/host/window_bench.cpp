@@ -697,16 +697,20 @@ private:
 
     // The window shrinks and grows back, as a window manager does it; each time from when GTK
     // gave the web view the new size until the marker is back on a canvas of that size, and
-    // apart the wait from the send until GTK did (see ViewSizes).
+    // apart the wait from the send until GTK did (see ViewSizes). The two directions cost
+    // differently (a grow fills fresh memory for larger canvases), so each also has a figure
+    // of its own: the median of both lands in either cluster.
     void time_resizes(Figures& into, double width, double height) {
-        for (auto [w, h] : {std::pair{std::lround(width * 0.8), std::lround(height * 0.85)},
-                            std::pair{std::lround(width), std::lround(height)}}) {
+        for (auto [w, h, direction] :
+             {std::tuple{std::lround(width * 0.8), std::lround(height * 0.85), "resize_shrink_ms"},
+              std::tuple{std::lround(width), std::lround(height), "resize_grow_ms"}}) {
             pause_ms(500);
             page(watch_pixel(0.04, 0.04, true, double(w)));
             double sent = resize_window(w, h);
             double seen = await_seen();
             double sized = view_sizes_->reached(sent, w, h);
             into["resize_ms"].push_back(seen - sized);
+            into[direction].push_back(seen - sized);
             into["resize_wait_ms"].push_back(sized - sent);
         }
     }
@@ -925,6 +929,7 @@ private:
                                         "plain_end_block_ms", "glow_end_block_ms",
                                         "heavy_end_block_ms", "undo_ms",
                                         "undo_shown_ms",      "resize_ms",
+                                        "resize_shrink_ms",   "resize_grow_ms",
                                         "resize_wait_ms",     "export_ms",
                                         "undo_burst_ms",      "redo_burst_ms",
                                         "kept_bytes",         "hand_over_host_gap_ms",
