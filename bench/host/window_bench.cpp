@@ -749,16 +749,21 @@ private:
         }
         time_the_kept_copy();
         ours_["reload_ms"].push_back(time_reload(width));
-        marker_stroke(width, height);
-        time_undo(width);
-        marker_stroke(width, height);
-        time_resizes(ours_, width, height);
+        time_undo_and_resizes(width, height);
         ours_["export_ms"].push_back(time_export());
         time_bursts(width, height);
     }
 
-    // The resizes alone, on a picture of the round's first strokes, and then as in measure_ours:
-    // the marker, its undo, the marker again.
+    // The marker, its undo, the marker again, then the resizes.
+    void time_undo_and_resizes(double width, double height) {
+        marker_stroke(width, height);
+        time_undo(width);
+        marker_stroke(width, height);
+        time_resizes(ours_, width, height);
+    }
+
+    // The resizes alone, on a picture of the round's first strokes, after the same steps as in
+    // measure_ours.
     void measure_our_resizes(int r) {
         double width = css_width(), height = css_height();
         for (const StrokeKind& kind : kStrokeKinds) {
@@ -766,10 +771,7 @@ private:
             pause_ms(300);
             stroke(stroke_path(40 + r, width, height), 16);
         }
-        marker_stroke(width, height);
-        time_undo(width);
-        marker_stroke(width, height);
-        time_resizes(ours_, width, height);
+        time_undo_and_resizes(width, height);
     }
 
     // The picture on the Drawing canvas: its size and a digest of its pixels.
